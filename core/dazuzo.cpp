@@ -1,0 +1,58 @@
+#include "core/dazuzo.h"
+
+#include "core/kempston.h"
+#include "core/keyboard.h"
+#include "core/memory.h"
+#include "core/ram.h"
+#include "core/rom.h"
+#include "core/ula.h"
+#include "disk/wd1793.h"
+#include "sound/ay.h"
+#include "sound/beeper.h"
+#include "tape/tape.h"
+#include "z80/z80.h"
+
+eDazuzo::eDazuzo() : cpu(nullptr), memory(nullptr), frame_tacts(FRAME_TACTS), int_len(INT_LEN), t_total(0)
+{
+	memory = new eMemory;
+	eRom* rom = new eRom(memory);
+	devices.Register(D_ROM, rom);
+	devices.Register(D_RAM, new eRam(memory));
+	devices.Register(D_ULA, new eUla(memory));
+	devices.Register(D_KEYBOARD, new eKeyboard);
+	devices.Register(D_KEMPSTON_JOY, new eKempstonJoy);
+	devices.Register(D_KEMPSTON_MOUSE, new eKempstonMouse);
+	devices.Register(D_BEEPER, new eBeeper);
+	devices.Register(D_AY, new eAY);
+	devices.Register(D_WD1793, new eWD1793(this, rom));
+	devices.Register(D_TAPE, new eTape(this));
+	devices.BuildIoTables();
+	cpu = new eZ80(*memory, devices, frame_tacts);
+	cpu->Reset();
+	devices.Reset();
+}
+
+eDazuzo::~eDazuzo()
+{
+	delete cpu;
+	cpu = nullptr;
+	// The devices keep pointers into the memory but never touch it on destruction.
+	delete memory;
+	memory = nullptr;
+}
+
+void eDazuzo::Reset()
+{
+	cpu->Reset();
+	devices.Reset();
+}
+
+void eDazuzo::Update()
+{
+	devices.FrameStart();
+	cpu->ExecuteFrame(int_len);
+	const dword tacts = dword(cpu->T() + cpu->FrameTacts());
+	devices.FrameUpdate();
+	devices.FrameEnd(tacts);
+	t_total += qword(cpu->FrameTacts());
+}

@@ -1,0 +1,49 @@
+// The emulated computer: CPU, paged memory and the ten devices.
+//
+// Known inaccuracies of the whole machine:
+//  1. No memory or I/O contention: every instruction takes its Zilog time.
+//  2. The maskable interrupt is the only one; nothing raises an NMI.
+//  3. The 48K mode keeps the 128K memory map of the last reset or OUT.
+#pragma once
+
+#include "core/devices.h"
+
+class eMemory;
+class eZ80;
+
+class eDazuzo
+{
+public:
+	enum { FRAME_TACTS = 71680, INT_LEN = 32 };
+
+	eDazuzo();
+	virtual ~eDazuzo();
+
+	void Reset();
+	// Runs exactly one video frame.
+	void Update();
+	// T-states of all completed frames; during a frame, the frame's start.
+	qword T() const { return t_total; }
+
+	eZ80* CPU() const { return cpu; }
+	eMemory* Memory() const { return memory; }
+	eDevices& Devices() { return devices; }
+	eDevice* Device(int index) const { return devices.Device(index); }
+	template<class T> T* Get() const { return devices.Get<T>(); }
+	int FrameTacts() const { return frame_tacts; }
+
+	// type is the lower-case file extension: "sna" or "z80".
+	bool LoadSnapshot(const char* type, const void* data, size_t size);
+	bool SaveSnapshot(const char* path);
+
+private:
+	eDazuzo(const eDazuzo&) = delete;
+	eDazuzo& operator=(const eDazuzo&) = delete;
+
+	eZ80* cpu;
+	eMemory* memory;
+	eDevices devices;
+	int frame_tacts;
+	int int_len;
+	qword t_total;
+};

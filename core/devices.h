@@ -1,0 +1,71 @@
+// The machine's ten devices at their fixed indices, and the port dispatch.
+//
+// BuildIoTables asks every participating device once per port whether it
+// decodes it and stores the answers as one byte per port (bit l = the device
+// at position l of the direction's list). An IN or OUT then costs one table
+// lookup and a walk over exactly the devices that answer, in index order.
+#pragma once
+
+#include "core/device.h"
+
+enum eDeviceId
+{
+	D_ROM = 0,
+	D_RAM,
+	D_ULA,
+	D_KEYBOARD,
+	D_KEMPSTON_JOY,
+	D_KEMPSTON_MOUSE,
+	D_BEEPER,
+	D_AY,
+	D_WD1793,
+	D_TAPE,
+	D_COUNT
+};
+
+class eDevices
+{
+public:
+	// A mask is one byte, so each direction holds at most 8 devices.
+	enum { MAX_PER_DIRECTION = 8 };
+
+	eDevices();
+	~eDevices();
+
+	void Register(int index, eDevice* device);
+	void BuildIoTables();
+
+	void Reset();
+	void FrameStart();
+	void FrameUpdate();
+	void FrameEnd(dword tacts);
+
+	byte In(word port, int tact)
+	{
+		byte value = 0xFF;
+		for(eDevice** d = read_lists[read_mask[port]]; *d; ++d)
+			(*d)->IoRead(port, &value, tact);
+		return value;
+	}
+	void Out(word port, byte value, int tact)
+	{
+		for(eDevice** d = write_lists[write_mask[port]]; *d; ++d)
+			(*d)->IoWrite(port, value, tact);
+	}
+
+	eDevice* Device(int index) const { return items[index]; }
+	template<class T> T* Get() const { return static_cast<T*>(items[T::Id()]); }
+
+private:
+	eDevices(const eDevices&) = delete;
+	eDevices& operator=(const eDevices&) = delete;
+	static void BuildLists(eDevice* const* list, eDevice* (*lists)[MAX_PER_DIRECTION + 1]);
+
+	eDevice* items[D_COUNT];
+	eDevice* read_list[D_COUNT + 1];
+	eDevice* write_list[D_COUNT + 1];
+	byte read_mask[65536];
+	byte write_mask[65536];
+	eDevice* read_lists[256][MAX_PER_DIRECTION + 1];
+	eDevice* write_lists[256][MAX_PER_DIRECTION + 1];
+};

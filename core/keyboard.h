@@ -1,0 +1,29 @@
+// The Spectrum keyboard matrix: 8 half-rows of 5 keys.
+//
+// Port decode: IN with A0 = 0. Address bits A8-A15 select half-rows (0 =
+// selected); several may be selected at once. Bit 6 is left 0 here: the tape
+// input, later in the read list, sets it. Time does not matter to it.
+#pragma once
+
+#include "core/devices.h"
+
+class eKeyboard : public eDevice
+{
+public:
+	eKeyboard() { Reset(); }
+	static eDeviceId Id() { return D_KEYBOARD; }
+
+	void Init() override { Reset(); }
+	void Reset() override;
+	bool HandlesRead(word port) const override { return !(port & 1); }
+	void IoRead(word port, byte* value, int tact) override;
+	int IoFlags() const override { return IO_READ; }
+
+	// Every event also sets both shift keys from caps and symbol.
+	void OnKey(char key, bool pressed, bool caps, bool symbol);
+	byte Row(int r) const { return rows[r]; }
+
+private:
+	void Set(int row, int bit, bool pressed);
+	byte rows[8];
+};

@@ -1,0 +1,51 @@
+// The 64 KB CPU address space: four 16 KB windows over twelve 16 KB pages.
+//
+// Pages 0-3 are ROM (128K editor, 48K BASIC, service ROM, TR-DOS) and page
+// 4 + n is RAM page n. Window 0 (0x0000-0x3FFF) is never writable, whatever
+// is paged there. The CPU reads and writes through read[]/write[] inline.
+#pragma once
+
+#include "core/device.h"
+
+class eMemory
+{
+public:
+	enum
+	{
+		PAGE_SIZE = 0x4000,
+		P_ROM_128 = 0,   // 128K editor and its menu
+		P_ROM_48 = 1,    // 48K BASIC
+		P_ROM_SYS = 2,   // service ROM, the start-up ROM in 128K mode
+		P_ROM_DOS = 3,   // TR-DOS of the Beta disk interface
+		P_RAM0 = 4,      // RAM page n is page P_RAM0 + n
+		P_AMOUNT = 12
+	};
+
+	eMemory();
+	virtual ~eMemory();
+
+	void Select(int window, int page)
+	{
+		read[window] = Get(page);
+		write[window] = window ? read[window] : nullptr;
+	}
+	int PageOf(int window) const;
+	byte* Get(int page) const { return base + page * PAGE_SIZE; }
+
+	byte Read(word addr) const { return read[addr >> 14][addr & (PAGE_SIZE - 1)]; }
+	// A store without the screen catch-up; the CPU does that before calling.
+	void Write(word addr, byte v)
+	{
+		byte* w = write[addr >> 14];
+		if(w)
+			w[addr & (PAGE_SIZE - 1)] = v;
+	}
+
+	byte* read[4];
+	byte* write[4];
+
+private:
+	eMemory(const eMemory&) = delete;
+	eMemory& operator=(const eMemory&) = delete;
+	byte* base;
+};

@@ -1,0 +1,15 @@
+#include "core/ram.h"
+
+void eRam::Reset()
+{
+	memory->Select(1, eMemory::P_RAM0 + 5);
+	memory->Select(2, eMemory::P_RAM0 + 2);
+	memory->Select(3, eMemory::P_RAM0 + 0);
+}
+
+void eRam::IoWrite(word port, byte value, int tact)
+{
+	(void)port;
+	(void)tact;
+	memory->Select(3, eMemory::P_RAM0 + (value & 7));
+}

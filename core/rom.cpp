@@ -1,0 +1,21 @@
+#include "core/rom.h"
+
+#include "core/roms/rom_images.h"
+
+void eRom::Init()
+{
+	for(int p = 0; p < 4; ++p)
+		LoadRomImage(p, memory->Get(p));
+}
+
+void eRom::Reset()
+{
+	SetPage(mode_48k ? eMemory::P_ROM_48 : eMemory::P_ROM_SYS);
+}
+
+void eRom::IoWrite(word port, byte value, int tact)
+{
+	(void)port;
+	(void)tact;
+	SetPage((page & ~1) + ((value >> 4) & 1));
+}

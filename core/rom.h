@@ -1,0 +1,50 @@
+// ROM paging of window 0 through the 128K paging port.
+//
+// Port decode: A15 = 0 and A1 = 0 (0x7FFD conventionally), not in 48K mode.
+// Bit 4 of the value chooses within the current pair of ROM pages: 128K
+// editor / 48K BASIC, or service ROM / TR-DOS. The CPU switches between 48K
+// BASIC and TR-DOS itself before opcode fetches (see CheckDosSwitch).
+#pragma once
+
+#include "core/devices.h"
+#include "core/memory.h"
+
+class eRom : public eDevice
+{
+public:
+	explicit eRom(eMemory* m) : memory(m), page(eMemory::P_ROM_SYS), mode_48k(false) {}
+	static eDeviceId Id() { return D_ROM; }
+
+	void Init() override;
+	void Reset() override;
+	bool HandlesWrite(word port) const override { return !mode_48k && !(port & 0x8002); }
+	void IoWrite(word port, byte value, int tact) override;
+	int IoFlags() const override { return IO_WRITE; }
+
+	int Page() const { return page; }
+	void SetPage(int p)
+	{
+		page = p;
+		memory->Select(0, page);
+	}
+	bool Mode48k() const { return mode_48k; }
+	void Mode48k(bool on) { mode_48k = on; }
+
+	// Entered through 0x3D00-0x3DFF of 48K BASIC; left as soon as code runs in
+	// RAM. Checked before each instruction's first opcode byte only.
+	void CheckDosSwitch(word pc)
+	{
+		if(page == eMemory::P_ROM_48)
+		{
+			if((pc >> 8) == 0x3D)
+				SetPage(eMemory::P_ROM_DOS);
+		}
+		else if(page == eMemory::P_ROM_DOS && pc >= 0x4000)
+			SetPage(eMemory::P_ROM_48);
+	}
+
+private:
+	eMemory* memory;
+	int page;
+	bool mode_48k;
+};

@@ -1,0 +1,194 @@
+#include "core/ula.h"
+
+#include <climits>
+#include <cstring>
+
+// Far beyond the last visible T-state (66292): walks every remaining segment.
+static const int kFrameComplete = 0x7FFF0000;
+
+eUla::eUla(eMemory* m)
+	: memory(m), line_tacts(LINE_TACTS), paper_tact(PAPER_TACT), border(0), screen_normal(true),
+	  screen(nullptr), colours(nullptr), segment(nullptr), rendered_tact(0), flash_counter(0),
+	  mode_48k(false)
+{
+	buffer = new byte[WIDTH * HEIGHT];
+	memset(buffer, 0, WIDTH * HEIGHT);
+	memset(segments, 0, sizeof(segments));
+}
+
+eUla::~eUla()
+{
+	delete[] buffer;
+}
+
+void eUla::Init()
+{
+	line_tacts = LINE_TACTS;
+	paper_tact = PAPER_TACT;
+	for(int y = 0; y < 256; ++y)
+	{
+		// The usual Spectrum interleave: third, pixel row in the cell, cell row.
+		pixel_offsets[y] = (y & 0xC0) * 32 + (y & 7) * 256 + ((y >> 3) & 7) * 32;
+		attr_offsets[y] = 0x1800 + (y >> 3) * 32;
+	}
+	for(int a = 0; a < 256; ++a)
+	{
+		int ink = a & 7;
+		int paper = (a >> 3) & 7;
+		// Bright black stays index 0: the palette has no separate bright black.
+		if(a & 0x40)
+		{
+			if(ink)
+				ink += 8;
+			if(paper)
+				paper += 8;
+		}
+		colour_tables[0][a] = byte(ink + 16 * paper);
+		colour_tables[1][a] = (a & 0x80) ? byte(paper + 16 * ink) : byte(ink + 16 * paper);
+	}
+	colours = colour_tables[0];
+	BuildSegments();
+	segment = segments;
+	rendered_tact = 0;
+	screen_normal = true;
+	screen = memory->Get(eMemory::P_RAM0 + 5);
+}
+
+void eUla::AddSegment(int& n, byte* dst, int tact, int kind, int line)
+{
+	eSegment& s = segments[n++];
+	s.dst = dst;
+	s.tact = tact;
+	s.kind = kind;
+	s.pixel_offset = kind == S_PAPER ? pixel_offsets[line] : 0;
+	s.attr_offset = kind == S_PAPER ? attr_offsets[line] : 0;
+}
+
+void eUla::BuildSegments()
+{
+	const int L = line_tacts;
+	const int V = paper_tact - BORDER_LEFT / 2 - BORDER_TOP * L;
+	const int visible = WIDTH / 2; // T-states of one visible row
+	int n = 0;
+	AddSegment(n, nullptr, 0, S_SKIP, 0);
+	for(int r = 0; r < HEIGHT; ++r)
+	{
+		byte* row = buffer + r * WIDTH;
+		int t = V + r * L;
+		if(r < BORDER_TOP || r >= BORDER_TOP + SCREEN_HEIGHT)
+			AddSegment(n, row, t, S_BORDER, 0);
+		else
+		{
+			AddSegment(n, row, t, S_BORDER, 0);
+			AddSegment(n, row + BORDER_LEFT, t + BORDER_LEFT / 2, S_PAPER, r - BORDER_TOP);
+			AddSegment(n, row + BORDER_LEFT + SCREEN_WIDTH, t + (BORDER_LEFT + SCREEN_WIDTH) / 2, S_BORDER, 0);
+		}
+		AddSegment(n, nullptr, t + visible, S_SKIP, 0);
+	}
+	AddSegment(n, nullptr, INT_MAX, S_SKIP, 0);
+}
+
+void eUla::UpdateRay(int tact)
+{
+	int p = rendered_tact;
+	while(p < tact)
+	{
+		const eSegment* s = segment;
+		const int next = s[1].tact;
+		const int e = next < tact ? next : tact;
+		switch(s->kind)
+		{
+		case S_BORDER:
+		{
+			byte* d = s->dst + 2 * (p - s->tact);
+			const int count = 2 * (e - p);
+			memset(d, border, count);
+			p = e;
+			break;
+		}
+		case S_PAPER:
+		{
+			int col = (p - s->tact) / 4;
+			const byte* pixels = screen + s->pixel_offset;
+			const byte* attrs = screen + s->attr_offset;
+			byte* d = s->dst + 8 * col;
+			while(p < e)
+			{
+				const byte bits = pixels[col];
+				const byte c = colours[attrs[col]];
+				const byte ink = c & 15, paper = c >> 4;
+				for(int b = 0; b < 8; ++b)
+					d[b] = (bits & (0x80 >> b)) ? ink : paper;
+				d += 8;
+				++col;
+				p += 4;
+			}
+			break;
+		}
+		default:
+			p = next;
+			break;
+		}
+		if(p == next)
+			++segment;
+	}
+	rendered_tact = p;
+}
+
+void eUla::FrameUpdate()
+{
+	UpdateRay(kFrameComplete);
+	segment = segments;
+	rendered_tact = 0;
+	if(++flash_counter >= FLASH_FRAMES)
+	{
+		flash_counter = 0;
+		colours = colours == colour_tables[0] ? colour_tables[1] : colour_tables[0];
+	}
+}
+
+void eUla::Reset()
+{
+	if(!screen_normal)
+		ScreenNormal(true);
+}
+
+void eUla::ScreenNormal(bool normal)
+{
+	screen_normal = normal;
+	screen = memory->Get(eMemory::P_RAM0 + (normal ? 5 : 7));
+}
+
+void eUla::IoRead(word port, byte* value, int tact)
+{
+	(void)port;
+	CatchUp(tact);
+	if(segment->kind == S_PAPER)
+	{
+		int col = (tact - segment->tact) / 4;
+		col = col < 0 ? 0 : col > 31 ? 31 : col;
+		*value = screen[segment->attr_offset + col];
+	}
+	else
+		*value = 0xFF;
+}
+
+void eUla::IoWrite(word port, byte value, int tact)
+{
+	if(!(port & 1) && (value & 7) != border)
+	{
+		CatchUp(tact);
+		border = value & 7;
+	}
+	// A 48K machine has no shadow screen: in 48K mode a port such as 0x7FFC
+	// reaches the ULA for its border bit only.
+	if(!mode_48k && !(port & 0x8002))
+	{
+		const bool normal = !(value & 8);
+		if(normal != screen_normal)
+		{
+			CatchUp(tact);
+			ScreenNormal(normal);
+		}
+	}
+}

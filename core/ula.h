@@ -1,0 +1,100 @@
+// The ULA: the 320 x 240 picture, the border, the screen page and flash.
+//
+// Ports: IN from any port whose low byte is 0xFF reads the floating bus (the
+// attribute being displayed, 0xFF outside paper); OUT with A0 = 0 sets the
+// border; OUT with A15 = 0, A1 = 0 (not in 48K mode) takes bit 3 as the
+// screen page (RAM page 5 or the shadow screen in RAM page 7).
+// The picture is drawn lazily in T-states from a fixed raster list built once
+// at Init: callers bring it up to "now" with UpdateRay before anything it
+// shows changes. One T-state is 2 pixels; a screen byte takes 4 T-states.
+// Not emulated: memory contention, the ULA's own snow effect.
+#pragma once
+
+#include "core/devices.h"
+#include "core/memory.h"
+
+class eUla : public eDevice
+{
+public:
+	enum
+	{
+		WIDTH = 320,
+		HEIGHT = 240,
+		LINE_TACTS = 224,
+		PAPER_TACT = 17989,          // first pixel of the 256 x 192 screen
+		BORDER_LEFT = 32,
+		BORDER_TOP = 24,
+		SCREEN_WIDTH = 256,
+		SCREEN_HEIGHT = 192,
+		// Picture row 0 starts 16 T-states (32 border pixels) and 24 rows before the paper.
+		FIRST_ROW_TACT = PAPER_TACT - BORDER_LEFT / 2 - BORDER_TOP * LINE_TACTS,
+		FLASH_FRAMES = 15,
+		SEGMENT_COUNT = 866,
+	};
+	enum eSegmentKind { S_SKIP = 0, S_BORDER = 1, S_PAPER = 2 };
+	struct eSegment
+	{
+		byte* dst;
+		int tact;
+		int kind;
+		int pixel_offset;
+		int attr_offset;
+	};
+
+	explicit eUla(eMemory* m);
+	~eUla() override;
+	static eDeviceId Id() { return D_ULA; }
+
+	void Init() override;
+	void Reset() override;
+	void FrameUpdate() override;
+	bool HandlesRead(word port) const override { return (port & 0xFF) == 0xFF; }
+	bool HandlesWrite(word port) const override
+	{
+		return !(port & 1) || (!mode_48k && !(port & 0x8002));
+	}
+	void IoRead(word port, byte* value, int tact) override;
+	void IoWrite(word port, byte value, int tact) override;
+	int IoFlags() const override { return IO_READ | IO_WRITE; }
+
+	// Draws the picture up to tact; a paper byte is always drawn whole.
+	void UpdateRay(int tact);
+	int RenderedTact() const { return rendered_tact; }
+
+	const byte* Screen() const { return buffer; }
+	byte Border() const { return border; }
+	void Border(byte b) { border = b & 7; }
+	bool ScreenNormal() const { return screen_normal; }
+	void ScreenNormal(bool normal);
+	bool Mode48k() const { return mode_48k; }
+	void Mode48k(bool on) { mode_48k = on; }
+	const eSegment* Segments() const { return segments; }
+
+private:
+	eUla(const eUla&) = delete;
+	eUla& operator=(const eUla&) = delete;
+	void BuildSegments();
+	void AddSegment(int& n, byte* dst, int tact, int kind, int line);
+	void CatchUp(int tact)
+	{
+		if(tact > rendered_tact)
+			UpdateRay(tact);
+	}
+
+	eMemory* memory;
+	int line_tacts;
+	int paper_tact;
+	byte border;
+	bool screen_normal;
+	byte* screen;
+	byte* buffer;
+	int pixel_offsets[256];
+	int attr_offsets[256];
+	byte colour_tables[2][256];
+	const byte* colours;
+	eSegment segments[SEGMENT_COUNT];
+	const eSegment* segment;
+	int rendered_tact;
+	int flash_counter;
+	bool mode_48k;
+};
