@@ -1,0 +1,47 @@
+// Self-registering objects: every constructed T joins one static list.
+//
+// The list is intrusive and singly linked, newest first; objects are long-lived
+// statics and never leave it. The head is constant-initialised, so objects
+// built during static construction of other files always find it ready.
+#pragma once
+
+template<class T>
+class eList
+{
+public:
+	static T* First() { return head; }
+	T* Next() const { return next; }
+
+	// Stable reordering by an integer key, ascending; equal keys keep their
+	// relative order, so the result never depends on a tie-break.
+	template<class Key>
+	static void SortBy(Key key)
+	{
+		T* sorted = nullptr;
+		T* rest = head;
+		while(rest)
+		{
+			T* item = rest;
+			rest = rest->next;
+			const int k = key(item);
+			T** place = &sorted;
+			while(*place && key(*place) <= k)
+				place = &(*place)->next;
+			item->next = *place;
+			*place = item;
+		}
+		head = sorted;
+	}
+
+protected:
+	// Derived classes pass themselves: the object is not yet a T here.
+	explicit eList(T* self) : next(head) { head = self; }
+	~eList() = default;
+
+private:
+	eList(const eList&) = delete;
+	eList& operator=(const eList&) = delete;
+
+	T* next;
+	static inline T* head = nullptr;
+};

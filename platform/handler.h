@@ -1,0 +1,108 @@
+// The one interface between a host shell and the emulator.
+//
+// A host calls OnInit once, then per host frame OnKey for each input event,
+// OnLoop, VideoData/OverlayData and the audio operations, and OnDone last.
+// The picture is 320 x 240 colour indices (bit 0 blue, 1 red, 2 green,
+// 3 bright); the overlay is 320 x 240 32-bit values (bits 0-23 colour to add,
+// bits 24-31 a right shift applied to the picture first).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace xPlatform
+{
+
+enum eKeyFlag
+{
+	KF_DOWN = 0x01,      // pressed (set) or released (clear)
+	KF_SHIFT = 0x02,     // CAPS SHIFT held
+	KF_ALT = 0x08,       // SYMBOL SHIFT held
+	KF_KEMPSTON = 0x10,  // joystick modes: exactly one is set by the host
+	KF_CURSOR = 0x20,
+	KF_QAOP = 0x40,
+	KF_SINCLAIR2 = 0x80,
+	KF_UI_SENDER = 0x100, // sent by the user interface itself: not offered to it again
+	KF_JOYSTICK_MODES = KF_KEMPSTON | KF_CURSOR | KF_QAOP | KF_SINCLAIR2
+};
+
+enum eAction
+{
+	A_RESET = 0,
+	A_TAPE_TOGGLE = 1,
+	A_TAPE_FAST_TOGGLE = 2
+};
+
+enum eActionResult
+{
+	AR_ERROR = -1,
+	AR_OK = 0,
+	AR_TAPE_STARTED = 1,
+	AR_TAPE_STOPPED = 2,
+	AR_TAPE_NOT_INSERTED = 3,
+	AR_TAPE_FAST_SET = 4,
+	AR_TAPE_FAST_RESET = 5
+};
+
+enum eMouseAction
+{
+	MA_MOVE = 0,
+	MA_BUTTON = 1
+};
+
+enum eAudioSource
+{
+	AS_BEEPER = 0,
+	AS_AY = 1,
+	AS_TAPE = 2,
+	AS_COUNT = 3
+};
+
+enum { SCREEN_WIDTH = 320, SCREEN_HEIGHT = 240 };
+
+class eHandler
+{
+public:
+	virtual void OnInit() = 0;
+	virtual void OnDone() = 0;
+	// Runs one frame unless paused, then updates the user interface.
+	virtual void OnLoop() = 0;
+	virtual const char* WindowCaption() const = 0;
+	// key: a matrix key ('A'-'Z', '0'-'9', ' ', 'c' CAPS, 'e' ENTER, 's' SYMBOL),
+	// a joystick code ('u', 'd', 'l', 'r', 'f') or a user interface code
+	// ('m' menu, 'k' keyboard); flags: eKeyFlag bits.
+	virtual void OnKey(char key, int flags) = 0;
+	// eMouseAction: MA_MOVE by (a, b), wrapping; MA_BUTTON a pressed when b != 0.
+	virtual void OnMouse(int action, uint8_t a, uint8_t b) = 0;
+	virtual bool OnOpenFile(const char* name) = 0;
+	virtual bool OnSaveFile(const char* name) = 0;
+	virtual bool IsOpenableFile(const char* name) = 0;
+	// eAction in, eActionResult out.
+	virtual int OnAction(int action) = 0;
+	virtual const uint8_t* VideoData() const = 0;
+	// The overlay while a dialog is open, else null.
+	virtual const uint32_t* OverlayData() const = 0;
+	// One more (true) or one less (false) pause request.
+	virtual void PauseVideo(bool on) = 0;
+	// eAudioSource indices; 0 sources while running at full speed.
+	virtual int AudioSourceCount() const = 0;
+	// 16-bit stereo sample words, left then right.
+	virtual const void* AudioBuffer(int source) = 0;
+	virtual size_t AudioReadyCount(int source) = 0;
+	// All of the ready bytes were taken; the count is not used.
+	virtual void AudioConsume(int source, size_t bytes) = 0;
+	virtual bool IsFullSpeed() const = 0;
+
+protected:
+	eHandler();
+	~eHandler();
+
+private:
+	eHandler(const eHandler&) = delete;
+	eHandler& operator=(const eHandler&) = delete;
+};
+
+// The program's one handler.
+eHandler* Handler();
+
+}//namespace xPlatform

@@ -1,0 +1,25 @@
+// Accessors over the global options, for the host shell, the handler, the
+// file types and the user interface.
+#pragma once
+
+namespace xPlatform
+{
+
+// The eKeyFlag joystick-mode bit for the "joystick" option.
+int JoystickKeyFlag();
+// The drive (0-3, A-D) that receives an opened disk image.
+int SelectedDrive();
+bool QuitRequested();
+void RequestQuit(bool on);
+// The path of the last file opened or saved ("/" at start-up).
+const char* LastFile();
+void SetLastFile(const char* path);
+// The last file's directory, up to and including its last '/' or '\\'; the
+// whole text when it has no separator. The buffer is overwritten by the next
+// call.
+const char* LastFileDir();
+// The last file with its extension replaced by ".sna"; null when the last
+// file is empty, a directory or has no extension, or the result would not fit.
+const char* StateFileName();
+
+}//namespace xPlatform
