@@ -56,3 +56,16 @@ void eDazuzo::Update()
 	devices.FrameEnd(tacts);
 	t_total += qword(cpu->FrameTacts());
 }
+
+void eDazuzo::Mode48k(bool on)
+{
+	Get<eRom>()->Mode48k(on);
+	Get<eRam>()->Mode48k(on);
+	Get<eUla>()->Mode48k(on);
+	devices.BuildIoTables();
+}
+
+bool eDazuzo::Mode48k() const
+{
+	return Get<eRom>()->Mode48k();
+}

@@ -32,6 +32,11 @@ public:
 	template<class T> T* Get() const { return devices.Get<T>(); }
 	int FrameTacts() const { return frame_tacts; }
 
+	// 48K mode: the ROM, RAM and ULA stop answering the paging port. The
+	// memory map stays as it is until the next reset maps 48K BASIC.
+	void Mode48k(bool on);
+	bool Mode48k() const;
+
 	// type is the lower-case file extension: "sna" or "z80".
 	bool LoadSnapshot(const char* type, const void* data, size_t size);
 	bool SaveSnapshot(const char* path);

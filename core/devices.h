@@ -54,6 +54,9 @@ public:
 	}
 
 	eDevice* Device(int index) const { return items[index]; }
+	// The devices that answer a port, null-terminated, in index order.
+	eDevice* const* Readers(word port) const { return read_lists[read_mask[port]]; }
+	eDevice* const* Writers(word port) const { return write_lists[write_mask[port]]; }
 	template<class T> T* Get() const { return static_cast<T*>(items[T::Id()]); }
 
 private:

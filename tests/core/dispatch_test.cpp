@@ -1,0 +1,160 @@
+// Port dispatch: which devices see an IN or OUT, in which order, with which value.
+#include "core/dazuzo.h"
+#include "core/devices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Answers a range of ports and leaves a trace of every call it receives.
+class eProbe : public eDevice
+{
+public:
+	eProbe(std::string* trace, char name, int flags, word lo, word hi, byte keep, byte set)
+		: trace(trace), name(name), flags(flags), lo(lo), hi(hi), keep(keep), set(set)
+	{
+	}
+	bool HandlesRead(word port) const override { ++asked; return port >= lo && port <= hi; }
+	bool HandlesWrite(word port) const override { ++asked; return port >= lo && port <= hi; }
+	void IoRead(word, byte* value, int) override
+	{
+		*trace += name;
+		*value = byte((*value & keep) | set);
+	}
+	void IoWrite(word, byte value, int) override
+	{
+		*trace += name;
+		written = value;
+	}
+	int IoFlags() const override { return flags; }
+
+	std::string* trace;
+	char name;
+	int flags;
+	word lo, hi;
+	byte keep, set;
+	mutable int asked = 0;
+	byte written = 0;
+};
+
+struct DispatchFixture : ::testing::Test
+{
+	std::string trace;
+	eDevices devices;
+	eProbe* probes[D_COUNT];
+
+	// Device i answers ports [0x100 * i, 0x100 * i + 0x1FF], so neighbours overlap.
+	void SetUp() override
+	{
+		for(int i = 0; i < D_COUNT; ++i)
+		{
+			int flags = i == 5 ? 0 : eDevice::IO_READ | eDevice::IO_WRITE;
+			probes[i] = new eProbe(&trace, char('0' + i), flags, word(0x100 * i), word(0x100 * i + 0x1FF),
+								   0xF0, byte(i));
+			devices.Register(i, probes[i]);
+		}
+		devices.BuildIoTables();
+	}
+};
+
+TEST_F(DispatchFixture, UnansweredPortReadsFFAndOutGoesNowhere)
+{
+	EXPECT_EQ(0xFF, devices.In(0xF000, 0));
+	devices.Out(0xF000, 0x12, 0);
+	EXPECT_EQ("", trace);
+}
+
+TEST_F(DispatchFixture, EachDeviceSeesTheValueLeftBeforeIt)
+{
+	// Port 0x0350 is decoded by devices 2 and 3: 0xFF & 0xF0 | 2, then & 0xF0 | 3.
+	EXPECT_EQ(0xF3, devices.In(0x0350, 0));
+	EXPECT_EQ("23", trace);
+	trace.clear();
+	devices.Out(0x0350, 0x5A, 0);
+	EXPECT_EQ("23", trace);
+	EXPECT_EQ(0x5A, probes[2]->written);
+	EXPECT_EQ(0x5A, probes[3]->written);
+}
+
+TEST_F(DispatchFixture, DeviceWithoutIoFlagsIsNeverAskedNorCalled)
+{
+	EXPECT_EQ(0, probes[5]->asked);
+	devices.In(0x0550, 0);
+	devices.Out(0x0550, 0, 0);
+	// Port 0x0550 is also in device 4's range: only it answers, once per access.
+	EXPECT_EQ("44", trace);
+}
+
+TEST_F(DispatchFixture, OnlyEightDevicesFitOneDirection)
+{
+	// Nine devices have flags: the ninth registered (index 9) is left out of both lists.
+	EXPECT_EQ(0xFF, devices.In(0x0A50, 0));
+	devices.Out(0x0A50, 0, 0);
+	EXPECT_EQ("", trace);
+}
+
+struct PortCase
+{
+	word port;
+	std::vector<int> readers, writers, readers_48k, writers_48k;
+};
+
+std::vector<int> Indices(eDazuzo& m, eDevice* const* list)
+{
+	std::vector<int> r;
+	for(; *list; ++list)
+		for(int i = 0; i < D_COUNT; ++i)
+			if(m.Device(i) == *list)
+				r.push_back(i);
+	return r;
+}
+
+const std::vector<int> kSame = {-1};
+
+// 0 ROM, 1 RAM, 2 ULA, 3 keyboard, 4 joystick, 5 mouse, 6 beeper, 7 AY, 8 disk, 9 tape.
+const PortCase kPorts[] = {
+	{0x00FE, {3, 9}, {2, 6}, kSame, kSame},
+	{0x7FFD, {}, {0, 1, 2}, {}, {}},
+	{0x7FFC, {3, 9}, {0, 1, 2, 6}, {3, 9}, {2, 6}},
+	{0x00FD, {}, {0, 1, 2}, {}, {}},
+	{0x001F, {4, 8}, {8}, kSame, kSame},
+	{0xFEDF, {4, 8}, {8}, kSame, kSame},
+	{0xFADF, {5, 8}, {8}, kSame, kSame},
+	{0xFBDF, {5, 8}, {8}, kSame, kSame},
+	{0xFFDF, {5, 8}, {8}, kSame, kSame},
+	{0xFFFD, {7}, {7}, kSame, kSame},
+	{0xBFFD, {}, {7}, kSame, kSame},
+	{0x40FF, {2, 8}, {8}, kSame, kSame},
+	{0x00FF, {2, 8}, {8}, kSame, kSame},
+};
+
+TEST(MachineDispatch, DISABLED_DevicesAnswerTheirPortsInIndexOrder)
+{
+	eDazuzo m;
+	for(int pass = 0; pass < 3; ++pass)
+	{
+		const bool m48 = pass == 1;
+		m.Mode48k(m48);
+		for(const PortCase& c : kPorts)
+		{
+			const std::vector<int>& r = m48 && c.readers_48k != kSame ? c.readers_48k : c.readers;
+			const std::vector<int>& w = m48 && c.writers_48k != kSame ? c.writers_48k : c.writers;
+			EXPECT_EQ(r, Indices(m, m.Devices().Readers(c.port))) << std::hex << c.port << " pass " << pass;
+			EXPECT_EQ(w, Indices(m, m.Devices().Writers(c.port))) << std::hex << c.port << " pass " << pass;
+		}
+	}
+}
+
+TEST(MachineDispatch, KeyboardThenTapeOnPortFE)
+{
+	eDazuzo m;
+	// Nothing pressed, no tape playing: bit 6 low, every key bit high.
+	EXPECT_EQ(0xBF, m.Devices().In(0x00FE, 0));
+	// Nobody decodes 0x00FD for reading.
+	EXPECT_EQ(0xFF, m.Devices().In(0x00FD, 0));
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// Memory paging: the ROM and RAM windows, the paging port and the TR-DOS switch.
+#include "core/memory.h"
+#include "core/ram.h"
+#include "core/rom.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PagingFixture : ::testing::Test
+{
+	eMemory memory;
+	eRom rom{&memory};
+	eRam ram{&memory};
+	void SetUp() override
+	{
+		rom.Init();
+		ram.Init();
+		rom.Reset();
+		ram.Reset();
+	}
+};
+
+TEST_F(PagingFixture, ResetMapIn128kAnd48kMode)
+{
+	EXPECT_EQ(eMemory::P_ROM_SYS, memory.PageOf(0));
+	EXPECT_EQ(eMemory::P_RAM0 + 5, memory.PageOf(1));
+	EXPECT_EQ(eMemory::P_RAM0 + 2, memory.PageOf(2));
+	EXPECT_EQ(eMemory::P_RAM0 + 0, memory.PageOf(3));
+	rom.Mode48k(true);
+	rom.Reset();
+	EXPECT_EQ(eMemory::P_ROM_48, memory.PageOf(0));
+	EXPECT_EQ(eMemory::P_ROM_48, rom.Page());
+}
+
+TEST_F(PagingFixture, RomBit4ChoosesWithinThePair)
+{
+	struct Case { int from; byte value; int to; };
+	const Case cases[] = {
+		{2, 0x10, 3}, {2, 0x00, 2}, {3, 0x00, 2}, {3, 0x10, 3},
+		{1, 0x00, 0}, {0, 0x10, 1}, {1, 0x10, 1}, {0, 0xEF, 0},
+	};
+	for(const Case& c : cases)
+	{
+		rom.SetPage(c.from);
+		rom.IoWrite(0x7FFD, c.value, 0);
+		EXPECT_EQ(c.to, rom.Page()) << c.from << " " << int(c.value);
+		EXPECT_EQ(c.to, memory.PageOf(0));
+	}
+}
+
+TEST_F(PagingFixture, RamBankFromBits0To2WithoutLock)
+{
+	const byte values[] = {0x27, 0x00, 0x05, 0x3B, 0xFE};
+	for(byte v : values)
+	{
+		ram.IoWrite(0x7FFD, v, 0);
+		EXPECT_EQ(eMemory::P_RAM0 + (v & 7), memory.PageOf(3)) << int(v);
+	}
+	// The screen window and the middle window never move.
+	EXPECT_EQ(eMemory::P_RAM0 + 5, memory.PageOf(1));
+	EXPECT_EQ(eMemory::P_RAM0 + 2, memory.PageOf(2));
+}
+
+TEST_F(PagingFixture, WritesBelow4000AreDroppedWhateverRomIsIn)
+{
+	for(int page = 0; page < 4; ++page)
+	{
+		rom.SetPage(page);
+		const byte before = memory.Read(0x1234);
+		memory.Write(0x1234, byte(before ^ 0xFF));
+		EXPECT_EQ(before, memory.Read(0x1234)) << page;
+		EXPECT_EQ(nullptr, memory.write[0]);
+	}
+	memory.Write(0xC000, 0x42);
+	EXPECT_EQ(0x42, memory.Get(eMemory::P_RAM0)[0]);
+}
+
+TEST_F(PagingFixture, PortDecodeA15AndA1LowUnlessIn48kMode)
+{
+	struct Case { word port; bool answers; };
+	const Case cases[] = {{0x7FFD, true}, {0x7FFC, true}, {0x00FD, true}, {0xFFFD, false}, {0x7FFF, false}, {0xBFFD, false}};
+	for(const Case& c : cases)
+	{
+		EXPECT_EQ(c.answers, rom.HandlesWrite(c.port)) << std::hex << c.port;
+		EXPECT_EQ(c.answers, ram.HandlesWrite(c.port)) << std::hex << c.port;
+	}
+	rom.Mode48k(true);
+	ram.Mode48k(true);
+	EXPECT_FALSE(rom.HandlesWrite(0x7FFD));
+	EXPECT_FALSE(ram.HandlesWrite(0x7FFD));
+}
+
+TEST_F(PagingFixture, DosSwitchBeforeOpcodeFetch)
+{
+	struct Case { int page; word pc; int to; };
+	const Case cases[] = {
+		{1, 0x3D00, 3}, {1, 0x3D2F, 3}, {1, 0x3DFF, 3}, {1, 0x3E00, 1}, {1, 0x3CFF, 1},
+		{0, 0x3D00, 0}, {2, 0x3D00, 2},
+		{3, 0x3FFF, 3}, {3, 0x4000, 1}, {3, 0x8000, 1}, {2, 0x8000, 2},
+	};
+	for(const Case& c : cases)
+	{
+		rom.SetPage(c.page);
+		rom.CheckDosSwitch(c.pc);
+		EXPECT_EQ(c.to, rom.Page()) << c.page << " " << std::hex << c.pc;
+		EXPECT_EQ(c.to, memory.PageOf(0));
+	}
+}
+
+TEST_F(PagingFixture, PageOfUnknownPointerIsMinusOne)
+{
+	memory.read[2] = memory.Get(3) + 1;
+	EXPECT_EQ(-1, memory.PageOf(2));
+}
+
+} // namespace

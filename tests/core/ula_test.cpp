@@ -1,0 +1,193 @@
+// The ULA picture: screen layout, colours, border timing, screen page, flash, floating bus.
+#include "core/memory.h"
+#include "core/ula.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+const int kRow0 = eUla::FIRST_ROW_TACT; // 12597
+
+struct UlaFixture : ::testing::Test
+{
+	eMemory memory;
+	eUla ula{&memory};
+	byte* normal = nullptr;
+	byte* shadow = nullptr;
+
+	void SetUp() override
+	{
+		ula.Init();
+		normal = memory.Get(eMemory::P_RAM0 + 5);
+		shadow = memory.Get(eMemory::P_RAM0 + 7);
+		memset(normal, 0, 0x1B00);
+		memset(shadow, 0, 0x1B00);
+	}
+	byte Pixel(int x, int y) const { return ula.Screen()[y * eUla::WIDTH + x]; }
+	// Tact at which screen column col (byte) of screen line y starts.
+	static int PaperTact(int y, int col) { return eUla::PAPER_TACT + y * eUla::LINE_TACTS + col * 4; }
+};
+
+TEST_F(UlaFixture, ScreenInterleaveAndColours)
+{
+	struct Case { int y; int col; int pixel_offset; byte bits; byte attr; byte ink; byte paper; };
+	const Case cases[] = {
+		{0, 0, 0x0000, 0xF0, 0x6A, 10, 13},   // bright, ink red, paper cyan
+		{1, 3, 0x0103, 0x80, 0x07, 7, 0},     // pixel line 1 of the first cell row
+		{8, 31, 0x003F, 0x0F, 0x38, 0, 7},    // second cell row
+		{64, 5, 0x0805, 0xAA, 0x40, 0, 0},    // second third; bright black stays 0
+		{191, 31, 0x17FF, 0x01, 0x41, 9, 0},  // last byte; bright blue on bright black paper
+	};
+	for(const Case& c : cases)
+	{
+		normal[c.pixel_offset] = c.bits;
+		normal[0x1800 + (c.y >> 3) * 32 + c.col] = c.attr;
+	}
+	ula.Border(3);
+	ula.FrameUpdate();
+	for(const Case& c : cases)
+		for(int b = 0; b < 8; ++b)
+		{
+			const byte want = (c.bits & (0x80 >> b)) ? c.ink : c.paper;
+			EXPECT_EQ(want, Pixel(eUla::BORDER_LEFT + c.col * 8 + b, eUla::BORDER_TOP + c.y)) << c.y << " " << b;
+		}
+	EXPECT_EQ(3, Pixel(0, 0));
+	EXPECT_EQ(3, Pixel(319, 239));
+	EXPECT_EQ(3, Pixel(31, 100));
+	EXPECT_EQ(3, Pixel(288, 100));
+	// No colour index 8 anywhere: bright black is index 0.
+	for(int i = 0; i < eUla::WIDTH * eUla::HEIGHT; ++i)
+		ASSERT_NE(8, ula.Screen()[i]);
+}
+
+TEST_F(UlaFixture, BorderChangeLandsAtItsPixel)
+{
+	ula.Border(1);
+	// 20000 - 12597 = 7403 = 33 rows of 224 + 11 T-states: row 33, pixel 22.
+	ula.IoWrite(0x00FE, 0x02, 20000);
+	ula.FrameUpdate();
+	for(int x = 0; x < 22; ++x)
+		EXPECT_EQ(1, Pixel(x, 33)) << x;
+	for(int x = 22; x < 32; ++x)
+		EXPECT_EQ(2, Pixel(x, 33)) << x;
+	EXPECT_EQ(1, Pixel(319, 32));
+	EXPECT_EQ(2, Pixel(288, 33));
+	EXPECT_EQ(2, Pixel(0, 34));
+	EXPECT_EQ(2, ula.Border());
+}
+
+TEST_F(UlaFixture, ScreenPageSwitchInTheMiddleOfALine)
+{
+	// Normal screen: paper white everywhere; shadow screen: ink black everywhere.
+	memset(normal + 0x1800, 0x38, 768);
+	memset(shadow, 0xFF, 0x1800);
+	memset(shadow + 0x1800, 0x38, 768);
+	const int y = 76;
+	ula.IoWrite(0x7FFD, 0x08, PaperTact(y, 16));
+	EXPECT_FALSE(ula.ScreenNormal());
+	ula.FrameUpdate();
+	const int row = eUla::BORDER_TOP + y;
+	for(int x = 32; x < 32 + 128; ++x)
+		EXPECT_EQ(7, Pixel(x, row)) << x;
+	for(int x = 32 + 128; x < 288; ++x)
+		EXPECT_EQ(0, Pixel(x, row)) << x;
+	EXPECT_EQ(7, Pixel(100, row - 1));
+	EXPECT_EQ(0, Pixel(100, row + 1));
+	// Reset brings the normal screen back.
+	ula.Reset();
+	EXPECT_TRUE(ula.ScreenNormal());
+}
+
+TEST_F(UlaFixture, PortFEChangesOnlyTheBorderAnd7FFDOnlyTheScreen)
+{
+	ula.IoWrite(0x00FE, 0x0F, 0); // bit 3 here is the MIC output, not the screen
+	EXPECT_TRUE(ula.ScreenNormal());
+	EXPECT_EQ(7, ula.Border());
+	ula.IoWrite(0x7FFD, 0x0D, 0);
+	EXPECT_EQ(7, ula.Border());
+	EXPECT_FALSE(ula.ScreenNormal());
+	ula.IoWrite(0x7FFC, 0x02, 0); // A0 = 0 and the paging decode: both
+	EXPECT_EQ(2, ula.Border());
+	EXPECT_TRUE(ula.ScreenNormal());
+}
+
+TEST_F(UlaFixture, FlashSwapsInkAndPaperEvery15Frames)
+{
+	normal[0] = 0xFF;
+	normal[0x1800] = 0x87; // flash, ink white, paper black
+	const int x = eUla::BORDER_LEFT, y = eUla::BORDER_TOP;
+	for(int frame = 0; frame < 45; ++frame)
+	{
+		ula.FrameUpdate();
+		const byte want = (frame / 15) % 2 ? 0 : 7;
+		EXPECT_EQ(want, Pixel(x, y)) << frame;
+	}
+}
+
+TEST_F(UlaFixture, FloatingBusReadsTheAttributeOnDisplay)
+{
+	normal[0x1800 + 3] = 0x55;
+	normal[0x1800 + 32 * 23 + 31] = 0xAA;
+	struct Case { int tact; byte want; };
+	const Case cases[] = {
+		{PaperTact(0, 3), 0x55},
+		{PaperTact(0, 3) + 3, 0x55},
+		{PaperTact(191, 31), 0xAA},
+		{PaperTact(191, 31) + 4, 0xFF},   // right border
+		{PaperTact(191, 31) + 60, 0xFF},  // retrace
+		{80000, 0xFF},                    // past the picture
+	};
+	for(const Case& c : cases)
+	{
+		byte v = 0;
+		ula.IoRead(0x40FF, &v, c.tact);
+		EXPECT_EQ(c.want, v) << c.tact;
+	}
+	ula.FrameUpdate();
+	byte v = 0;
+	ula.IoRead(0x00FF, &v, 100);
+	EXPECT_EQ(0xFF, v);
+}
+
+TEST_F(UlaFixture, RasterListShapeAndPaperDrawnWholeBytes)
+{
+	const eUla::eSegment* s = ula.Segments();
+	EXPECT_EQ(eUla::S_SKIP, s[0].kind);
+	EXPECT_EQ(kRow0, s[1].tact);
+	EXPECT_EQ(eUla::S_BORDER, s[1].kind);
+	EXPECT_EQ(eUla::S_SKIP, s[eUla::SEGMENT_COUNT - 1].kind);
+	EXPECT_EQ(INT_MAX, s[eUla::SEGMENT_COUNT - 1].tact);
+	EXPECT_EQ(66293, s[eUla::SEGMENT_COUNT - 2].tact); // last visible T-state is 66292
+	for(int i = 1; i < eUla::SEGMENT_COUNT; ++i)
+		ASSERT_LT(s[i - 1].tact, s[i].tact) << i;
+
+	// A skip segment moves the position to the next segment's start.
+	ula.UpdateRay(kRow0 + 161);
+	EXPECT_EQ(kRow0 + 224, ula.RenderedTact());
+	ula.UpdateRay(PaperTact(0, 0) + 1);
+	EXPECT_EQ(PaperTact(0, 0) + 4, ula.RenderedTact());
+	ula.UpdateRay(INT_MAX - 1);
+	EXPECT_EQ(INT_MAX, ula.RenderedTact());
+	ula.FrameUpdate();
+	EXPECT_EQ(0, ula.RenderedTact());
+}
+
+TEST_F(UlaFixture, WriteAfterTheRayShowsThisFrameBeforeItNextFrame)
+{
+	normal[0x1800] = 0x38;
+	const int t = PaperTact(0, 0);
+	ula.UpdateRay(t + 4);  // first byte drawn with the old pixels
+	normal[0] = 0xFF;      // ...so this change waits for the next frame
+	normal[1] = 0xFF;      // ...while this one is still ahead of the ray
+	normal[0x1801] = 0x38;
+	ula.FrameUpdate();
+	EXPECT_EQ(7, Pixel(32, 24));
+	EXPECT_EQ(0, Pixel(40, 24));
+	ula.FrameUpdate();
+	EXPECT_EQ(0, Pixel(32, 24));
+}
+
+} // namespace
