@@ -3,6 +3,25 @@
 #include <climits>
 #include <cstring>
 
+// For each screen byte, two words with 0xFF in the bytes whose pixel is set,
+// leftmost pixel (bit 7) in the first byte in memory: 8 pixels in two stores.
+struct ePixelMasks
+{
+	dword m[256][2];
+	ePixelMasks()
+	{
+		for(int v = 0; v < 256; ++v)
+			for(int half = 0; half < 2; ++half)
+			{
+				byte bytes[4];
+				for(int b = 0; b < 4; ++b)
+					bytes[b] = (v & (0x80 >> (half * 4 + b))) ? 0xFF : 0x00;
+				memcpy(&m[v][half], bytes, 4);
+			}
+	}
+};
+static const ePixelMasks kPixelMasks;
+
 // Far beyond the last visible T-state (66292): walks every remaining segment.
 static const int kFrameComplete = 0x7FFF0000;
 
@@ -114,11 +133,11 @@ void eUla::UpdateRay(int tact)
 			byte* d = s->dst + 8 * col;
 			while(p < e)
 			{
-				const byte bits = pixels[col];
+				const dword* mask = kPixelMasks.m[pixels[col]];
 				const byte c = colours[attrs[col]];
-				const byte ink = c & 15, paper = c >> 4;
-				for(int b = 0; b < 8; ++b)
-					d[b] = (bits & (0x80 >> b)) ? ink : paper;
+				const dword ink = (c & 15) * 0x01010101u, paper = (c >> 4) * 0x01010101u;
+				const dword out[2] = {(ink & mask[0]) | (paper & ~mask[0]), (ink & mask[1]) | (paper & ~mask[1])};
+				memcpy(d, out, 8);
 				d += 8;
 				++col;
 				p += 4;
