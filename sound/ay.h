@@ -1,11 +1,120 @@
-// Placeholder AY: to be replaced by the sound work.
+// The AY-3-8910 / YM2149F programmable sound generator of the 128K machine.
+//
+// Ports: register select  OUT/IN 11xxxxxx 11111101 (0xFFFD and mirrors), with
+// A1 = 0 for OUT; register data OUT 10xxxxxx xxxxxx0x (0xBFFD and mirrors).
+// IN from the select port reads the selected register back.
+// Three square tones, one 17-bit noise shifter and a 32-step envelope run one
+// chip tick (chip clock / 8, 221800 Hz) at a time, lazily: only up to each
+// register write and the frame end. The mix goes through a volume table per
+// channel and side into the sound renderer, whose time unit is the chip tick.
+// Not emulated: the I/O ports behind registers 14 and 15 (plain storage), the
+// analogue output stage and its DC filtering.
 #pragma once
+
 #include "core/devices.h"
-class eAY : public eDevice
+#include "sound/device_sound.h"
+
+class eAY : public eDeviceSound
 {
 public:
+	enum
+	{
+		REGISTER_COUNT = 16,
+		R_TONE_A_FINE = 0, R_TONE_A_COARSE, R_TONE_B_FINE, R_TONE_B_COARSE, R_TONE_C_FINE, R_TONE_C_COARSE,
+		R_NOISE_PERIOD, R_MIXER, R_VOLUME_A, R_VOLUME_B, R_VOLUME_C,
+		R_ENV_FINE, R_ENV_COARSE, R_ENV_SHAPE, R_IO_A, R_IO_B,
+		CHANNELS = 3,
+		LEVELS = 32,
+		ENV_MAX = LEVELS - 1,
+		TABLES = CHANNELS * 2,           // A left, A right, B left, B right, C left, C right
+		SYSTEM_CLOCK = 3500000,
+		CHIP_CLOCK = 1774400,
+		TICK_DIVIDER = 8,
+		MULTIPLIER_SHIFT = 14,
+		NOISE_SEED = 0xFFFF,
+		GLOBAL_VOLUME = 0x7FFF,
+	};
+	enum eChip { CHIP_AY = 0, CHIP_YM = 1 };
+	enum eStereo { STEREO_ABC = 0, STEREO_ACB, STEREO_BAC, STEREO_BCA, STEREO_CAB, STEREO_CBA, STEREO_MONO };
+
+	eAY();
 	static eDeviceId Id() { return D_AY; }
-	bool HandlesRead(word port) const override { return (port & 0xC0FF) == 0xC0FD; }
-	bool HandlesWrite(word port) const override { return (port & 0x8002) == 0x8000; }
+
+	void Reset() override;
+	void FrameEnd(dword tacts) override;
+	// Select and read-back: 11xxxxxx 11111101.
+	bool HandlesRead(word port) const override { return (port & SELECT_MASK) == SELECT_PORT; }
+	// A1 = 0, then select (as above) or data: 10xxxxxx xxxxxxxx.
+	bool HandlesWrite(word port) const override
+	{
+		return !(port & 2) && ((port & SELECT_MASK) == SELECT_PORT || (port & DATA_MASK) == DATA_PORT);
+	}
+	void IoRead(word port, byte* value, int tact) override;
+	void IoWrite(word port, byte value, int tact) override;
 	int IoFlags() const override { return IO_READ | IO_WRITE; }
+
+	// Writes the selected register as the chip sees it at tact (T-states).
+	void WriteRegister(dword tact, byte value);
+	// Runs the generator one chip tick at a time up to tick target of this frame.
+	void RunTo(dword target);
+	// Re-derives the generator state from the register file; leaves register 15 selected.
+	void ReapplyRegisters();
+	void SetClocks(dword system_clock, dword chip_clock, dword sample_rate);
+	// volume[table][i] = global x level[i] x pan[table] / (65535 x 100 x 3).
+	void SetVolumes(dword global_volume, const dword* levels, const byte* pans);
+	// chip: 0 "ay", 1 "ym"; stereo 0-5 the channel orders "abc" .. "cba", anything else mono.
+	void ApplySoundSettings(int chip, int stereo);
+
+	void Select(byte r) { selected = r; }
+	byte Selected() const { return selected; }
+	// The register file as masked on write; r must be below 16.
+	byte Register(int r) const { return registers[r]; }
+	// Direct access for state restore; call ReapplyRegisters afterwards.
+	byte* Registers() { return registers; }
+	dword Tick() const { return tick; }
+	dword TickMultiplier() const { return tick_multiplier; }
+	dword TickRate() const { return tick_rate; }
+	dword Volume(int table, int index) const { return volumes[table][index]; }
+	int EnvelopeLevel() const { return env_level; }
+
+	static const dword AY_LEVELS[LEVELS];
+	static const dword YM_LEVELS[LEVELS];
+	static const byte PANS[STEREO_MONO + 1][TABLES];
+
+private:
+	enum
+	{
+		SELECT_MASK = 0xC0FF,
+		SELECT_PORT = 0xC0FD,
+		DATA_MASK = 0xC000,
+		DATA_PORT = 0x8000,
+	};
+	void ApplyRegister(int r);
+	void Step();
+
+	dword tick;
+	dword tone_counter[CHANNELS];
+	dword noise_counter;
+	dword env_counter;
+	int32_t env_level;
+	int32_t env_step;
+	dword tone_out[CHANNELS];
+	dword noise_out;
+	dword noise_shift;
+	dword tone_off[CHANNELS];
+	dword noise_off[CHANNELS];
+	dword env_on[CHANNELS];
+	dword fixed_index[CHANNELS];
+	dword tone_period[CHANNELS];
+	dword noise_period;
+	dword env_period;
+	dword tick_multiplier;
+	byte selected;
+	dword volumes[TABLES][LEVELS];
+	dword select_8bit;
+	byte registers[REGISTER_COUNT];
+	dword tick_rate;
+	dword system_clock;
+	qword total_ticks;
+	qword total_tacts;
 };

@@ -1,0 +1,275 @@
+#include "sound/ay.h"
+
+namespace
+{
+// Bits each register keeps: 12-bit tone periods, 5-bit noise period and
+// volumes (bit 4 = envelope mode), 4-bit envelope shape.
+const byte REGISTER_MASK[eAY::REGISTER_COUNT] =
+{
+	0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF,
+	0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF,
+};
+const byte MIXER_TONE_OFF = 0x01;       // shifted left by the channel number
+const byte MIXER_NOISE_OFF = 0x08;
+const byte VOLUME_ENVELOPE = 0x10;
+const byte VOLUME_FIXED = 0x0F;
+const byte SHAPE_ATTACK = 0x04;
+const dword NOISE_OUTPUT_BIT = 0x10000;
+const dword ALL_ONES = 0xFFFFFFFFu;
+// Full level x 100 percent x three channels sharing the range.
+const qword VOLUME_DIVISOR = 65535ull * 100 * 3;
+}//namespace
+
+const dword eAY::AY_LEVELS[LEVELS] =
+{
+	0, 0, 832, 832, 1216, 1216, 1778, 1778, 2628, 2628, 3859, 3859, 5392, 5392, 8830, 8830,
+	10399, 10399, 16718, 16718, 23329, 23329, 29272, 29272, 36958, 36958, 46416, 46416, 55200, 55200, 65535, 65535,
+};
+const dword eAY::YM_LEVELS[LEVELS] =
+{
+	0, 0, 239, 464, 656, 810, 1006, 1234, 1553, 1922, 2322, 2614, 3121, 3766, 4400, 5024,
+	5969, 7157, 8418, 9620, 11425, 13695, 15941, 18270, 21762, 26144, 30512, 34884, 41426, 49410, 57506, 65535,
+};
+// Percent of full volume: A left, A right, B left, B right, C left, C right.
+const byte eAY::PANS[STEREO_MONO + 1][TABLES] =
+{
+	{ 100, 10, 66, 66, 10, 100 },    // abc
+	{ 100, 10, 10, 100, 66, 66 },    // acb
+	{ 66, 66, 100, 10, 10, 100 },    // bac
+	{ 10, 100, 100, 10, 66, 66 },    // bca
+	{ 66, 66, 10, 100, 100, 10 },    // cab
+	{ 10, 100, 66, 66, 100, 10 },    // cba
+	{ 100, 100, 100, 100, 100, 100 },// mono
+};
+
+eAY::eAY()
+	: tick(0), noise_counter(0), env_counter(0), env_level(0), env_step(0), noise_out(0), noise_shift(NOISE_SEED),
+	  noise_period(0), env_period(0), tick_multiplier(0), selected(0), select_8bit(0), tick_rate(0),
+	  system_clock(SYSTEM_CLOCK), total_ticks(0), total_tacts(0)
+{
+	for(int c = 0; c < CHANNELS; ++c)
+	{
+		tone_counter[c] = 0;
+		tone_out[c] = 0;
+		tone_off[c] = noise_off[c] = env_on[c] = 0;
+		fixed_index[c] = 0;
+		tone_period[c] = 0;
+	}
+	for(byte& r : registers)
+		r = 0;
+	for(auto& table : volumes)
+		for(dword& v : table)
+			v = 0;
+	SetClocks(SYSTEM_CLOCK, CHIP_CLOCK, DEFAULT_SAMPLE_RATE);
+	SetVolumes(GLOBAL_VOLUME, AY_LEVELS, PANS[STEREO_ABC]);
+	for(int r = 0; r <= R_ENV_SHAPE; ++r)
+		registers[r] = 0;
+	ReapplyRegisters();
+}
+
+void eAY::Reset()
+{
+	// The I/O port registers 14 and 15 keep their contents.
+	for(int r = 0; r <= R_ENV_SHAPE; ++r)
+		registers[r] = 0;
+	ReapplyRegisters();
+}
+
+void eAY::IoRead(word port, byte* value, int tact)
+{
+	(void)port;
+	(void)tact;
+	*value = selected < REGISTER_COUNT ? registers[selected] : 0xFF;
+}
+
+void eAY::IoWrite(word port, byte value, int tact)
+{
+	if((port & SELECT_MASK) == SELECT_PORT)
+		selected = select_8bit ? value : byte(value & (REGISTER_COUNT - 1));
+	else
+		WriteRegister(dword(tact), value);
+}
+
+void eAY::WriteRegister(dword tact, byte value)
+{
+	const byte r = selected;
+	if(r >= REGISTER_COUNT)
+		return;
+	value &= REGISTER_MASK[r];
+	// Writing the shape restarts the envelope even with the same value.
+	if(r != R_ENV_SHAPE && registers[r] == value)
+		return;
+	registers[r] = value;
+	// Bring the generator up to the write before its state changes.
+	if(tact)
+		RunTo((tact * tick_multiplier) >> MULTIPLIER_SHIFT);
+	ApplyRegister(r);
+}
+
+void eAY::ApplyRegister(int r)
+{
+	switch(r)
+	{
+	case R_TONE_A_FINE: case R_TONE_A_COARSE:
+	case R_TONE_B_FINE: case R_TONE_B_COARSE:
+	case R_TONE_C_FINE: case R_TONE_C_COARSE:
+	{
+		const int c = r / 2;
+		tone_period[c] = registers[c * 2] + 256 * registers[c * 2 + 1];
+		break;
+	}
+	case R_NOISE_PERIOD:
+		noise_period = dword(registers[R_NOISE_PERIOD]) * 2;
+		break;
+	case R_MIXER:
+		for(int c = 0; c < CHANNELS; ++c)
+		{
+			tone_off[c] = (registers[R_MIXER] & (MIXER_TONE_OFF << c)) ? ALL_ONES : 0;
+			noise_off[c] = (registers[R_MIXER] & (MIXER_NOISE_OFF << c)) ? ALL_ONES : 0;
+		}
+		break;
+	case R_VOLUME_A: case R_VOLUME_B: case R_VOLUME_C:
+	{
+		const int c = r - R_VOLUME_A;
+		const byte v = registers[r];
+		env_on[c] = (v & VOLUME_ENVELOPE) ? ALL_ONES : 0;
+		// Odd indices: fixed volume n sounds like envelope level 2n + 1.
+		fixed_index[c] = (v & VOLUME_ENVELOPE) ? 0 : (v & VOLUME_FIXED) * 2 + 1;
+		break;
+	}
+	case R_ENV_FINE: case R_ENV_COARSE:
+		env_period = registers[R_ENV_FINE] + 256 * registers[R_ENV_COARSE];
+		break;
+	case R_ENV_SHAPE:
+		env_counter = 0;
+		if(registers[R_ENV_SHAPE] & SHAPE_ATTACK)
+		{
+			env_level = 0;
+			env_step = 1;
+		}
+		else
+		{
+			env_level = ENV_MAX;
+			env_step = -1;
+		}
+		break;
+	default:
+		break;
+	}
+}
+
+inline void eAY::Step()
+{
+	++tick;
+	// A period of 0 flips every tick, exactly like 1.
+	for(int c = 0; c < CHANNELS; ++c)
+	{
+		if(++tone_counter[c] >= tone_period[c])
+		{
+			tone_counter[c] = 0;
+			tone_out[c] = ~tone_out[c];
+		}
+	}
+	if(++noise_counter >= noise_period)
+	{
+		noise_counter = 0;
+		// 17-bit shifter with feedback from bits 13 and 16.
+		noise_shift = ((noise_shift * 2) + 1) ^ (((noise_shift >> 13) ^ (noise_shift >> 16)) & 1);
+		noise_out = (noise_shift & NOISE_OUTPUT_BIT) ? ALL_ONES : 0;
+	}
+	if(++env_counter >= env_period)
+	{
+		env_counter = 0;
+		const int32_t next = env_level + env_step;
+		if(next >= 0 && next <= ENV_MAX)
+			env_level = next;
+		else
+		{
+			switch(registers[R_ENV_SHAPE])
+			{
+			case 8: case 12:            // saw: the ramp starts again
+				env_level = next & ENV_MAX;
+				break;
+			case 10: case 14:           // triangle: the end value is held for one more step
+				env_step = -env_step;
+				break;
+			case 11: case 13:           // ramp, then hold loud
+				env_level = ENV_MAX;
+				env_step = 0;
+				break;
+			default:                    // one ramp, then silence
+				env_level = 0;
+				env_step = 0;
+				break;
+			}
+		}
+	}
+	dword l = 0;
+	dword r = 0;
+	const dword env = dword(env_level);
+	for(int c = 0; c < CHANNELS; ++c)
+	{
+		const dword index = (tone_out[c] | tone_off[c]) & (noise_out | noise_off[c]) & (fixed_index[c] | (env & env_on[c]));
+		l += volumes[c * 2][index];
+		r += volumes[c * 2 + 1][index];
+	}
+	if(l != left || r != right)
+		eDeviceSound::SetLevels(tick, l, r);
+}
+
+void eAY::RunTo(dword target)
+{
+	while(tick < target)
+		Step();
+}
+
+void eAY::FrameEnd(dword tacts)
+{
+	// The exact tick of the frame end comes from the running totals, so the
+	// rounding of the tick multiplier never accumulates.
+	const dword end = dword((total_tacts + tacts) * tick_rate / system_clock) - dword(total_ticks);
+	RunTo(end);
+	eDeviceSound::FrameEnd(tick);
+	total_tacts += tacts;
+	total_ticks += tick;
+	tick = 0;
+}
+
+void eAY::ReapplyRegisters()
+{
+	for(int i = 0; i < REGISTER_COUNT; ++i)
+	{
+		selected = byte(i);
+		const byte value = registers[i];
+		// The first write gets past the unchanged-value test, the second restores.
+		WriteRegister(0, value ^ 1);
+		WriteRegister(0, value);
+	}
+}
+
+void eAY::SetClocks(dword _system_clock, dword chip_clock, dword sample_rate)
+{
+	system_clock = _system_clock;
+	tick_rate = chip_clock / TICK_DIVIDER;
+	tick_multiplier = dword((qword(tick_rate) << MULTIPLIER_SHIFT) / system_clock);
+	SetTimings(tick_rate, sample_rate);
+	noise_shift = NOISE_SEED;
+	total_ticks = 0;
+	total_tacts = 0;
+	tick = 0;
+	ReapplyRegisters();
+}
+
+void eAY::SetVolumes(dword global_volume, const dword* levels, const byte* pans)
+{
+	for(int j = 0; j < TABLES; ++j)
+		for(int i = 0; i < LEVELS; ++i)
+			volumes[j][i] = dword(qword(global_volume) * levels[i] * pans[j] / VOLUME_DIVISOR);
+}
+
+void eAY::ApplySoundSettings(int chip, int stereo)
+{
+	select_8bit = chip != CHIP_AY ? ALL_ONES : 0;
+	const int pan = stereo >= STEREO_ABC && stereo < STEREO_MONO ? stereo : STEREO_MONO;
+	SetVolumes(GLOBAL_VOLUME, chip == CHIP_AY ? AY_LEVELS : YM_LEVELS, PANS[pan]);
+}

@@ -1,0 +1,154 @@
+#include "sound/device_sound.h"
+
+#include <cmath>
+
+namespace xSound
+{
+namespace
+{
+struct eFilterTables
+{
+	eFilterTables()
+	{
+		const double pi = 3.14159265358979323846;
+		double sum = 0.0;
+		for(int n = 0; n < FILTER_TAPS; ++n)
+		{
+			const double window = 0.54 - 0.46 * std::cos(2.0 * pi * n / (FILTER_TAPS - 1));
+			// The kernel spans two sample periods, so its sinc crosses zero once per period.
+			const double x = (n - (FILTER_TAPS - 1) / 2.0) / FILTER_TAPS;
+			const double sinc = std::sin(pi * x) / (pi * x);
+			kernel[n] = window * sinc;
+			sum += kernel[n];
+		}
+		for(int n = 0; n < FILTER_TAPS; ++n)
+			kernel[n] /= sum;
+		double running = 0.0;
+		for(int i = 0; i < FILTER_TAPS; ++i)
+		{
+			integral[i] = int32_t(running * FULL_WEIGHT);
+			running += kernel[i];
+		}
+	}
+	double kernel[FILTER_TAPS];
+	int32_t integral[FILTER_TAPS];
+};
+
+const eFilterTables& Tables()
+{
+	static const eFilterTables tables;
+	return tables;
+}
+// Built during start-up, before any device renders.
+const eFilterTables& tables_at_start = Tables();
+}//namespace
+
+const double* FilterKernel() { return Tables().kernel; }
+const int32_t* FilterIntegral() { return Tables().integral; }
+}//namespace xSound
+
+eDeviceSound::eDeviceSound()
+	: left(0), right(0), write_pos(buffer), clock(DEFAULT_CLOCK), sample_rate(DEFAULT_SAMPLE_RATE),
+	  render_pos(0), frame_base(0), next_left(0), next_right(0), cur_left(0), cur_right(0)
+{
+	for(dword& s : buffer)
+		s = 0;
+}
+
+void eDeviceSound::SetTimings(dword _clock, dword _sample_rate)
+{
+	clock = _clock;
+	sample_rate = _sample_rate;
+	render_pos = 0;
+	frame_base = 0;
+	write_pos = buffer;
+}
+
+void eDeviceSound::FrameStart()
+{
+	frame_base = render_pos;
+}
+
+void eDeviceSound::FrameEnd(dword tacts)
+{
+	RenderTo(frame_base + Ticks(tacts));
+}
+
+void eDeviceSound::SetLevels(dword tact, dword _left, dword _right)
+{
+	if(_left == left && _right == right)
+		return;
+	RenderTo(frame_base + Ticks(tact));
+	left = _left;
+	right = _right;
+}
+
+dword eDeviceSound::Ticks(dword tact) const
+{
+	return dword(((qword(tact) * sample_rate) << TICK_SHIFT) / clock);
+}
+
+void eDeviceSound::Emit(dword sum_left, dword sum_right)
+{
+	*write_pos = ((sum_right >> 16) << 16) | (sum_left >> 16);
+	if(++write_pos == buffer + BUFFER_SAMPLES)
+		write_pos = buffer;
+}
+
+// Output sample n takes the first half of the kernel over sample slot n-1 and
+// the second half over slot n; it is emitted as the position leaves slot n.
+// The integral table gives the exact weight of any part of a slot, so a level
+// held from p to end adds L x (I[end] - I[p]) to each sample it touches. All
+// sums are 32-bit and wrap, and slots are compared by exclusive-or, so the
+// position may run past 2^32 without a glitch.
+void eDeviceSound::RenderTo(dword end)
+{
+	const int32_t* I = xSound::FilterIntegral();
+	const dword* second = reinterpret_cast<const dword*>(I + xSound::FILTER_HALF);
+	const dword* first = reinterpret_cast<const dword*>(I);
+	dword p = render_pos;
+	const dword l = left;
+	const dword r = right;
+
+	if(!((p ^ end) >> TICK_SHIFT))
+	{
+		const dword pf = p & TICK_FRACTION;
+		const dword ef = end & TICK_FRACTION;
+		cur_left += l * (second[ef] - second[pf]);
+		cur_right += r * (second[ef] - second[pf]);
+		next_left += l * (first[ef] - first[pf]);
+		next_right += r * (first[ef] - first[pf]);
+		render_pos = end;
+		return;
+	}
+
+	// Finish the slot the position is in.
+	{
+		const dword pf = p & TICK_FRACTION;
+		const dword rest_second = xSound::FULL_WEIGHT - second[pf];
+		const dword rest_first = xSound::HALF_WEIGHT - first[pf];
+		Emit(cur_left + l * rest_second, cur_right + r * rest_second);
+		cur_left = next_left + l * rest_first;
+		cur_right = next_right + r * rest_first;
+		p = (p | TICK_FRACTION) + 1;
+	}
+
+	// Whole slots at a constant level: every sample is L.
+	const dword hold_left = l * xSound::HALF_WEIGHT;
+	const dword hold_right = r * xSound::HALF_WEIGHT;
+	while((p ^ end) >> TICK_SHIFT)
+	{
+		Emit(cur_left + hold_left, cur_right + hold_right);
+		cur_left = hold_left;
+		cur_right = hold_right;
+		p += SAMPLE_TICKS;
+	}
+
+	// The partial slot the end lies in.
+	const dword ef = end & TICK_FRACTION;
+	cur_left += l * (second[ef] - xSound::HALF_WEIGHT);
+	cur_right += r * (second[ef] - xSound::HALF_WEIGHT);
+	next_left = l * first[ef];
+	next_right = r * first[ef];
+	render_pos = end;
+}
