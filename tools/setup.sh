@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl1.2-compat-dev libpng-dev libminizip-dev zlib1g-dev libtinyxml-dev
-  pasmo opense-basic
+  pasmo opense-basic clang-14 libclang-rt-14-dev
 )
 
 install_missing() {
