@@ -1,15 +1,114 @@
-// Placeholder controller: to be replaced by the disk work.
+// The Beta disk interface: a WD1793 floppy controller, its system register
+// and four drives (TR-DOS drives A to D).
+//
+// Ports, only while the TR-DOS ROM is paged in, low byte xxx11111:
+//   0x1F command / status, 0x3F track, 0x5F sector, 0x7F data (bit 7 = 0);
+//   1xx11111 (0xFF conventionally) the system register: write bits 0-1
+//   drive, 2 = 0 reset, 3 head load, 4 = 0 side 1; read bit 7 INTRQ, bit 6 DRQ.
+// Time unit: absolute 64-bit T-states. Nothing runs between port accesses;
+// Process brings the state machine up to the access's T-state first.
+// Not emulated: write protection, density (FM disks), the head-load delay,
+// the index pulse as a status input while stepping, the 255-step limit of
+// Restore, writing a disk back to its image file.
 #pragma once
+
 #include "core/devices.h"
+#include "disk/floppy_drive.h"
+
 class eDazuzo;
 class eRom;
+
 class eWD1793 : public eDevice
 {
 public:
-	eWD1793(eDazuzo* m, eRom* r) : machine(m), rom(r) {}
+	enum { DRIVES = 4 };
+
+	eWD1793(eDazuzo* machine, eRom* rom);
 	static eDeviceId Id() { return D_WD1793; }
+
+	void Init() override;
+	bool HandlesRead(word port) const override { return (port & PORT_MASK) == PORT_MASK; }
+	bool HandlesWrite(word port) const override { return (port & PORT_MASK) == PORT_MASK; }
+	void IoRead(word port, byte* value, int tact) override;
+	void IoWrite(word port, byte value, int tact) override;
 	int IoFlags() const override { return IO_READ | IO_WRITE; }
+
+	// Builds a disk from an image in drive 0-3; type "trd" or "scl".
+	// The image stays the caller's: the drive copies what it needs.
+	bool Open(int drive, const char* type, const void* image, size_t size);
+	eFloppyDrive& Drive(int index) { return drives[index & (DRIVES - 1)]; }
+
 private:
+	enum
+	{
+		PORT_MASK = 0x1F,
+		PORT_SYSTEM = 0x80,   // port bit 7: the system register
+		PORT_COMMAND = 0x1F,
+		PORT_TRACK = 0x3F,
+		PORT_SECTOR = 0x5F,
+		PORT_DATA = 0x7F,
+	};
+	enum eState
+	{
+		S_IDLE,
+		S_WAITING,
+		S_COMMAND_DELAY,
+		S_COMMAND_START,
+		S_ID_FOUND,
+		S_READING,
+		S_WRITE_SECTOR_PREPARE,
+		S_WRITING_SECTOR,
+		S_WRITE_TRACK_PREPARE,
+		S_WRITING_TRACK,
+		S_TYPE1_START,
+		S_STEPPING,
+		S_SEEK_PREPARE,
+		S_SEEK_COMPARE,
+		S_VERIFY_TRACK,
+	};
+
+	void Process(int tact);
+	void Wait(qword tacts, eState resume)
+	{
+		next += tacts;
+		next_state = resume;
+		state = S_WAITING;
+	}
+	eTrack* SelectTrack();
+	void OfferByte();
+	bool LostData();
+	void FindNextId();
+	void StartRead();
+	void IdFound();
+	void CommandStart();
+	void Reading();
+	void WriteSectorPrepare();
+	void WritingSector();
+	void WritingTrack();
+	void Stepping();
+	int TrackLength(const eTrack* t) const;
+
 	eDazuzo* machine;
 	eRom* rom;
+	qword now;
+	qword next;
+	eState state;
+	eState next_state;
+	byte command;
+	byte data;
+	int track;
+	int side;
+	int sector;
+	int direction;
+	byte requests;
+	byte status;
+	byte system;
+	qword search_end;
+	eSectorRef* found;
+	int position;
+	int remaining;
+	word crc;
+	int crc_start;
+	eFloppyDrive* drive;
+	eFloppyDrive drives[DRIVES];
 };

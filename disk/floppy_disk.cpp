@@ -1,0 +1,116 @@
+#include "disk/floppy_disk.h"
+
+#include <cstring>
+
+namespace
+{
+enum
+{
+	SYNC_A1 = 0xA1,
+	MARK_ID = 0xFE,
+	MARK_DATA = 0xFB,
+	MARK_DELETED = 0xF8,
+	// The ID field is C H R N and two CRC bytes after A1 FE; its data mark
+	// must start within 51 bytes of the A1, past the ID's own bytes.
+	ID_TAIL = 8,
+	DATA_SEARCH_FROM = 8,
+	DATA_SEARCH_WINDOW = 51,
+};
+}
+
+void eTrack::Clear()
+{
+	for(eSectorRef& s : sectors)
+		s = eSectorRef{nullptr, nullptr};
+	sector_count = 0;
+}
+
+void eTrack::Write(int position, byte value, bool mark)
+{
+	if(!data || position < 0 || position >= length)
+		return;
+	data[position] = value;
+	const byte bit = byte(1 << (position & 7));
+	if(mark)
+		marks[position >> 3] |= bit;
+	else
+		marks[position >> 3] &= byte(~bit);
+}
+
+void eTrack::Parse()
+{
+	Clear();
+	if(!data)
+		return;
+	const int end = length - ID_TAIL;
+	int p = 0;
+	// A track may carry more ID fields than the table holds: the first ones
+	// in track order are kept, the rest cannot be found.
+	while(sector_count < SECTOR_SLOTS)
+	{
+		while(p < end && !(data[p] == SYNC_A1 && data[p + 1] == MARK_ID && Mark(p)))
+			++p;
+		if(p >= end)
+			break;
+		eSectorRef& s = sectors[sector_count++];
+		s.id = data + p + 2;
+		s.data = nullptr;
+		const int window = (p + DATA_SEARCH_WINDOW < end) ? p + DATA_SEARCH_WINDOW : end;
+		int resume = window;
+		for(int q = p + DATA_SEARCH_FROM; q < window; ++q)
+		{
+			if(data[q] != SYNC_A1 || !Mark(q))
+				continue;
+			if(Mark(q + 1))
+				continue;   // more sync bytes follow: the mark comes after them
+			if(data[q + 1] == MARK_DATA || data[q + 1] == MARK_DELETED)
+				s.data = data + q + 2;
+			resume = q;
+			break;
+		}
+		p = resume;
+	}
+}
+
+bool eTrack::Holds(const eSectorRef* s) const
+{
+	for(int i = 0; i < sector_count; ++i)
+	{
+		if(&sectors[i] == s)
+			return true;
+	}
+	return false;
+}
+
+eFloppyDisk::eFloppyDisk(int c, int s)
+	: cylinders(c < 0 ? 0 : (c > CYLINDERS ? CYLINDERS : c)), sides(s < 0 ? 0 : (s > SIDES ? SIDES : s)), raw(nullptr)
+{
+	const size_t size = size_t(cylinders) * size_t(sides) * RAW_TRACK;
+	raw = new byte[size ? size : 1];
+	memset(raw, 0, size);
+	for(int cyl = 0; cyl < CYLINDERS; ++cyl)
+	{
+		for(int side = 0; side < SIDES; ++side)
+		{
+			eTrack& t = tracks[cyl][side];
+			t.Clear();
+			if(cyl < cylinders && side < sides)
+			{
+				t.length = TRACK_LENGTH;
+				t.data = raw + size_t(cyl * sides + side) * RAW_TRACK;
+				t.marks = t.data + TRACK_LENGTH;
+			}
+			else
+			{
+				t.length = 0;
+				t.data = nullptr;
+				t.marks = nullptr;
+			}
+		}
+	}
+}
+
+eFloppyDisk::~eFloppyDisk()
+{
+	delete[] raw;
+}

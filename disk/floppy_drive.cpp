@@ -1,0 +1,186 @@
+#include "disk/floppy_drive.h"
+
+#include <cstring>
+
+#include "disk/crc16.h"
+
+namespace
+{
+enum
+{
+	GAP_BYTE = 0x4E,
+	SYNC_A1 = 0xA1,
+	SYNC_C2 = 0xC2,
+	MARK_INDEX = 0xFC,
+	MARK_ID = 0xFE,
+	MARK_DATA = 0xFB,
+	SIZE_CODE_256 = 1,
+};
+
+// Standard track layout: gap 4a, sync, index mark, then 16 sectors.
+enum
+{
+	GAP_4A = 80,
+	SYNC_ZEROS = 12,
+	SYNC_MARKS = 3,
+	FIRST_SECTOR = GAP_4A + SYNC_ZEROS + SYNC_MARKS + 1,   // 96
+	GAP_1 = 40,
+	GAP_2 = 22,
+	SECTOR_SPAN = 358,
+};
+
+// Sector numbers in the order they pass the head: every other one, so that
+// TR-DOS has a sector's time to handle the previous one.
+const byte interleave[eFloppyDrive::SECTORS_PER_TRACK] = {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16};
+
+// Writes count copies of a byte from pos on; returns the position after them.
+int Fill(eTrack& t, int pos, int count, byte value, bool mark)
+{
+	for(int i = 0; i < count; ++i)
+		t.Write(pos++, value, mark);
+	return pos;
+}
+}
+
+eFloppyDrive::eFloppyDrive() : motor_off(0), cylinder(0), side(0), byte_time(0), disk(nullptr) {}
+
+eFloppyDrive::~eFloppyDrive()
+{
+	Replace(nullptr);
+}
+
+void eFloppyDrive::Replace(eFloppyDisk* d)
+{
+	delete disk;
+	disk = d;
+}
+
+void eFloppyDrive::Seek(int c, int s)
+{
+	cylinder = c;
+	side = s;
+	if(!disk)
+		return;
+	// Past the last cylinder there is no track; the disk still turns at the
+	// speed of a standard one.
+	const eTrack* t = Track();
+	const int length = t ? t->length : eFloppyDisk::TRACK_LENGTH;
+	byte_time = CLOCK / (REVOLUTIONS * length);
+}
+
+eSectorRef* eFloppyDrive::FindSector(int c, int s, int number)
+{
+	Seek(c, s);
+	eTrack* t = Track();
+	if(!t)
+		return nullptr;
+	for(int i = 0; i < t->sector_count; ++i)
+	{
+		eSectorRef& ref = t->sectors[i];
+		if(ref.id[2] == number && (ref.id[3] & 3) == SIZE_CODE_256)
+			return &ref;
+	}
+	return nullptr;
+}
+
+bool eFloppyDrive::WriteSector(int c, int s, int number, const byte* source)
+{
+	eSectorRef* ref = FindSector(c, s, number);
+	if(!ref || !ref->data)
+		return false;
+	eTrack& t = *Track();
+	const int start = t.Offset(ref->data);
+	word crc = Crc16(CRC_AFTER_SYNC, t.At(start - 1));
+	for(int i = 0; i < SECTOR_SIZE; ++i)
+	{
+		t.Write(t.Wrap(start + i), source[i], false);
+		crc = Crc16(crc, source[i]);
+	}
+	t.Write(t.Wrap(start + SECTOR_SIZE), byte(crc >> 8), false);
+	t.Write(t.Wrap(start + SECTOR_SIZE + 1), byte(crc), false);
+	return true;
+}
+
+bool eFloppyDrive::ReadSector(int c, int s, int number, byte* dest)
+{
+	eSectorRef* ref = FindSector(c, s, number);
+	if(!ref || !ref->data)
+		return false;
+	const eTrack& t = *Track();
+	const int start = t.Offset(ref->data);
+	for(int i = 0; i < SECTOR_SIZE; ++i)
+		dest[i] = t.At(start + i);
+	return true;
+}
+
+void eFloppyDrive::FormatTrack()
+{
+	eTrack* tp = Track();
+	if(!tp)
+		return;
+	eTrack& t = *tp;
+	memset(t.data, 0, size_t(t.length));
+	memset(t.marks, 0, eFloppyDisk::MARK_BYTES);
+	t.Clear();
+	int p = Fill(t, 0, GAP_4A, GAP_BYTE, false);
+	p = Fill(t, p, SYNC_ZEROS, 0x00, false);
+	p = Fill(t, p, SYNC_MARKS, SYNC_C2, true);
+	t.Write(p++, MARK_INDEX, false);
+	for(int k = 0; k < SECTORS_PER_TRACK; ++k)
+	{
+		p = FIRST_SECTOR + SECTOR_SPAN * k;
+		p = Fill(t, p, GAP_1, GAP_BYTE, false);
+		p = Fill(t, p, SYNC_ZEROS, 0x00, false);
+		p = Fill(t, p, SYNC_MARKS, SYNC_A1, true);
+		const byte id[5] = {MARK_ID, byte(cylinder), byte(side), interleave[k], SIZE_CODE_256};
+		word crc = CRC_AFTER_SYNC;
+		for(byte b : id)
+		{
+			t.Write(p++, b, false);
+			crc = Crc16(crc, b);
+		}
+		t.sectors[k].id = t.data + p - 4;
+		t.Write(p++, byte(crc >> 8), false);
+		t.Write(p++, byte(crc), false);
+		p = Fill(t, p, GAP_2, GAP_BYTE, false);
+		p = Fill(t, p, SYNC_ZEROS, 0x00, false);
+		p = Fill(t, p, SYNC_MARKS, SYNC_A1, true);
+		t.Write(p++, MARK_DATA, false);
+		crc = Crc16(CRC_AFTER_SYNC, MARK_DATA);
+		t.sectors[k].data = t.data + p;
+		for(int i = 0; i < SECTOR_SIZE; ++i)
+			crc = Crc16(crc, 0x00);   // the cleared data bytes
+		p += SECTOR_SIZE;
+		t.Write(p++, byte(crc >> 8), false);
+		t.Write(p++, byte(crc), false);
+	}
+	// Gap 4b up to the index; the very last byte stays 00.
+	Fill(t, p, t.length - 1 - p, GAP_BYTE, false);
+	t.sector_count = SECTORS_PER_TRACK;
+}
+
+void eFloppyDrive::NewDisk()
+{
+	Replace(nullptr);
+	Replace(new eFloppyDisk(eFloppyDisk::CYLINDERS, eFloppyDisk::SIDES));
+	for(int c = 0; c < disk->cylinders; ++c)
+	{
+		for(int s = 0; s < disk->sides; ++s)
+		{
+			Seek(c, s);
+			FormatTrack();
+		}
+	}
+}
+
+bool eFloppyDrive::Open(const char* type, const void* image, size_t size)
+{
+	if(!type)
+		return false;
+	const byte* bytes = static_cast<const byte*>(image);
+	if(!strcmp(type, "trd"))
+		return OpenTrd(bytes, size);
+	if(!strcmp(type, "scl"))
+		return OpenScl(bytes, size);
+	return false;
+}

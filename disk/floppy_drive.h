@@ -1,0 +1,86 @@
+// One floppy drive of the Beta disk interface and the TR-DOS disk layouts.
+//
+// The drive holds at most one disk, owned, and the position of its head.
+// Disks come from images: a TRD image is every TR-DOS sector in logical
+// order, an SCL image a file archive whose files are laid out as TR-DOS
+// would lay them out. Logical sector s lies on logical track s / 16 in
+// sector (s mod 16) + 1; logical track t on cylinder t / 2, side t mod 2.
+// Time unit: T-states of the 3.5 MHz CPU. The disk turns 5 times a second.
+// Nothing is written back to an image file.
+#pragma once
+
+#include "disk/floppy_disk.h"
+
+class eFloppyDrive
+{
+public:
+	enum
+	{
+		CLOCK = 3500000,             // T-states per second
+		REVOLUTIONS = 5,             // per second
+		SECTOR_SIZE = 256,
+		SECTORS_PER_TRACK = 16,
+		// TR-DOS layout
+		SYSTEM_SECTOR = 9,           // on cylinder 0, side 0
+		DIRECTORY_ENTRIES = 128,     // sectors 1 to 8, 16 bytes each
+		DIRECTORY_ENTRY_SIZE = 16,
+		FILE_HEADER_SIZE = 14,
+		HEADER_SECTORS = 13,         // header byte: the file's length in sectors
+		SYS_FIRST_FREE_SECTOR = 0xE1,
+		SYS_FIRST_FREE_TRACK = 0xE2,
+		SYS_DISK_TYPE = 0xE3,
+		SYS_FILES = 0xE4,
+		SYS_FREE_SECTORS = 0xE5,     // little-endian word
+		SYS_TRDOS_ID = 0xE7,
+		DISK_TYPE_80_DS = 0x16,
+		TRDOS_ID = 0x10,
+		FREE_ON_EMPTY_DISK = 2544,   // 159 logical tracks after track 0
+		TRD_SECTORS = 2560,          // 160 logical tracks of 16
+		TRD_SIZE = TRD_SECTORS * SECTOR_SIZE,
+		// A TRD image must at least hold the directory and the system sector.
+		TRD_MIN_SIZE = SYSTEM_SECTOR * SECTOR_SIZE,
+		SCL_SIGNATURE_SIZE = 8,
+		SCL_HEADERS = 9,             // offset of the first file header
+	};
+
+	eFloppyDrive();
+	~eFloppyDrive();
+
+	// Moves the head and selects the side; every later access goes there.
+	void Seek(int cylinder, int side);
+	// The selected track; null without a disk or past the disk's last cylinder.
+	eTrack* Track() const { return disk ? disk->Track(cylinder, side) : nullptr; }
+
+	// The first 256-byte sector numbered `number` on that track (seeks there).
+	eSectorRef* FindSector(int cylinder, int side, int number);
+	// Copies 256 bytes into the sector's data field and renews its CRC.
+	bool WriteSector(int cylinder, int side, int number, const byte* source);
+	// Copies the sector's 256 data bytes out.
+	bool ReadSector(int cylinder, int side, int number, byte* dest);
+
+	// Lays out the selected track: 16 sectors of 256 bytes, interleaved.
+	void FormatTrack();
+	// A new disk with every track formatted, replacing the current one.
+	void NewDisk();
+	// NewDisk plus an empty TR-DOS file system.
+	void NewTrdosDisk();
+	// Appends a file: 14 header bytes, then (header byte 13) x 256 bytes of
+	// data at source. False when the directory or the disk is full.
+	bool AddFile(const byte* header, const byte* source);
+
+	bool OpenTrd(const byte* image, size_t size);
+	bool OpenScl(const byte* image, size_t size);
+	// type is the lower-case extension: "trd" or "scl".
+	bool Open(const char* type, const void* image, size_t size);
+
+	qword motor_off;   // absolute T-state at which the motor stops; 0 = stopped
+	int cylinder;
+	int side;
+	int byte_time;     // T-states per raw byte of the selected track
+	eFloppyDisk* disk;
+
+private:
+	eFloppyDrive(const eFloppyDrive&) = delete;
+	eFloppyDrive& operator=(const eFloppyDrive&) = delete;
+	void Replace(eFloppyDisk* d);
+};

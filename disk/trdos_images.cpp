@@ -1,0 +1,142 @@
+// TR-DOS file system layouts: the empty disk, adding files, TRD and SCL.
+#include <cstring>
+
+#include "disk/floppy_drive.h"
+
+namespace
+{
+const char scl_signature[] = "SINCLAIR";
+
+int FreeSectors(const byte* sys)
+{
+	return sys[eFloppyDrive::SYS_FREE_SECTORS] | (sys[eFloppyDrive::SYS_FREE_SECTORS + 1] << 8);
+}
+
+void SetFreeSectors(byte* sys, int count)
+{
+	sys[eFloppyDrive::SYS_FREE_SECTORS] = byte(count);
+	sys[eFloppyDrive::SYS_FREE_SECTORS + 1] = byte(count >> 8);
+}
+}
+
+void eFloppyDrive::NewTrdosDisk()
+{
+	NewDisk();
+	byte sys[SECTOR_SIZE] = {};
+	sys[SYS_FIRST_FREE_TRACK] = 1;
+	sys[SYS_DISK_TYPE] = DISK_TYPE_80_DS;
+	SetFreeSectors(sys, FREE_ON_EMPTY_DISK);
+	sys[SYS_TRDOS_ID] = TRDOS_ID;
+	WriteSector(0, 0, SYSTEM_SECTOR, sys);
+}
+
+bool eFloppyDrive::AddFile(const byte* header, const byte* source)
+{
+	byte sys[SECTOR_SIZE];
+	if(!ReadSector(0, 0, SYSTEM_SECTOR, sys))
+		return false;
+	// The directory ends where the system sector begins.
+	const int files = sys[SYS_FILES];
+	if(files >= DIRECTORY_ENTRIES)
+		return false;
+	const int entry = files * DIRECTORY_ENTRY_SIZE;
+	const int dir_sector = entry / SECTOR_SIZE + 1;
+	byte dir[SECTOR_SIZE];
+	if(!ReadSector(0, 0, dir_sector, dir))
+		return false;
+	const int count = header[HEADER_SECTORS];
+	const int free_sectors = FreeSectors(sys);
+	if(count > free_sectors)
+		return false;
+	const int start = sys[SYS_FIRST_FREE_SECTOR] + SECTORS_PER_TRACK * sys[SYS_FIRST_FREE_TRACK];
+	// The free count may have been raised past the standard capacity (large
+	// SCL archives); the file still has to end on a track the disk has.
+	if(start + count > disk->cylinders * disk->sides * SECTORS_PER_TRACK)
+		return false;
+
+	byte* e = dir + entry % SECTOR_SIZE;
+	memcpy(e, header, FILE_HEADER_SIZE);
+	e[FILE_HEADER_SIZE] = sys[SYS_FIRST_FREE_SECTOR];
+	e[FILE_HEADER_SIZE + 1] = sys[SYS_FIRST_FREE_TRACK];
+	if(!WriteSector(0, 0, dir_sector, dir))
+		return false;
+
+	const int end = start + count;
+	sys[SYS_FIRST_FREE_SECTOR] = byte(end % SECTORS_PER_TRACK);
+	sys[SYS_FIRST_FREE_TRACK] = byte(end / SECTORS_PER_TRACK);
+	sys[SYS_FILES] = byte(files + 1);
+	SetFreeSectors(sys, free_sectors - count);
+	if(!WriteSector(0, 0, SYSTEM_SECTOR, sys))
+		return false;
+
+	for(int i = 0; i < count; ++i)
+	{
+		const int s = start + i;
+		const int logical_track = s / SECTORS_PER_TRACK;
+		if(!WriteSector(logical_track / 2, logical_track & 1, (s % SECTORS_PER_TRACK) + 1, source + SECTOR_SIZE * i))
+			return false;
+	}
+	return true;
+}
+
+bool eFloppyDrive::OpenTrd(const byte* image, size_t size)
+{
+	// Many TRD images leave out the unused tracks at the end: what is there
+	// is taken, the rest of the disk stays blank. An image that does not
+	// even reach the system sector is no TR-DOS disk.
+	if(!image || size < TRD_MIN_SIZE)
+		return false;
+	NewTrdosDisk();
+	byte tail[SECTOR_SIZE];
+	for(size_t o = 0; o < TRD_SIZE && o < size; o += SECTOR_SIZE)
+	{
+		const byte* src = image + o;
+		if(size - o < SECTOR_SIZE)
+		{
+			memset(tail, 0, sizeof(tail));
+			memcpy(tail, src, size - o);
+			src = tail;
+		}
+		WriteSector(int(o >> 13), int((o >> 12) & 1), int((o >> 8) & 15) + 1, src);
+	}
+	return true;
+}
+
+bool eFloppyDrive::OpenScl(const byte* image, size_t size)
+{
+	if(!image || size <= SCL_SIGNATURE_SIZE || memcmp(image, scl_signature, SCL_SIGNATURE_SIZE))
+		return false;
+	const int files = image[SCL_SIGNATURE_SIZE];
+	if(size < size_t(SCL_HEADERS + (FILE_HEADER_SIZE + SECTOR_SIZE) * files))
+		return false;
+	// A TR-DOS directory holds 128 files; more would overrun the system sector.
+	if(files > DIRECTORY_ENTRIES)
+		return false;
+	const byte* headers = image + SCL_HEADERS;
+	int total = 0;
+	for(int i = 0; i < files; ++i)
+		total += headers[FILE_HEADER_SIZE * i + HEADER_SECTORS];
+	// Headers that claim more sectors than the archive holds: refused whole.
+	const size_t data_start = size_t(SCL_HEADERS + FILE_HEADER_SIZE * files);
+	if(size - data_start < size_t(total) * SECTOR_SIZE)
+		return false;
+
+	NewTrdosDisk();
+	if(total > FREE_ON_EMPTY_DISK)
+	{
+		// Let every file pass the free-space test; the disk has spare tracks.
+		byte sys[SECTOR_SIZE];
+		ReadSector(0, 0, SYSTEM_SECTOR, sys);
+		SetFreeSectors(sys, total);
+		WriteSector(0, 0, SYSTEM_SECTOR, sys);
+	}
+	const byte* source = image + data_start;
+	for(int i = 0; i < files; ++i)
+	{
+		const byte* header = headers + FILE_HEADER_SIZE * i;
+		if(!AddFile(header, source))
+			return false;
+		source += size_t(SECTOR_SIZE) * header[HEADER_SECTORS];
+	}
+	return true;
+}

@@ -1,0 +1,706 @@
+#include "disk/wd1793.h"
+
+#include "core/dazuzo.h"
+#include "core/memory.h"
+#include "core/rom.h"
+#include "disk/crc16.h"
+
+namespace
+{
+// Status register. Type I commands show the head's state, Type II and III
+// the transfer's: the same bits mean different things.
+enum
+{
+	ST_BUSY = 0x01,
+	ST_INDEX = 0x02,         // Type I
+	ST_DRQ = 0x02,           // Type II / III
+	ST_TRACK0 = 0x04,        // Type I
+	ST_LOST_DATA = 0x04,     // Type II / III
+	ST_CRC_ERROR = 0x08,
+	ST_NOT_FOUND = 0x10,     // seek error after a Type I verify
+	ST_HEAD_LOADED = 0x20,   // Type I
+	ST_RECORD_TYPE = 0x20,   // Type II: deleted-data mark
+	ST_WRITE_PROTECT = 0x40,
+	ST_NOT_READY = 0x80,
+};
+
+// The request lines as the system port shows them.
+enum
+{
+	RQ_DRQ = 0x40,
+	RQ_INTRQ = 0x80,
+	RQ_UNUSED_BITS = 0x3F,   // read as 1
+};
+
+// System register bits.
+enum
+{
+	SYS_DRIVE = 0x03,
+	SYS_NOT_RESET = 0x04,
+	SYS_HEAD_LOAD = 0x08,
+	SYS_SIDE_0 = 0x10,
+};
+
+// Command register bits.
+enum
+{
+	CMD_TYPE_II_III = 0x80,
+	CMD_STEP_RATE = 0x03,
+	CMD_VERIFY = 0x04,       // Type I
+	CMD_UPDATE = 0x10,       // Step commands
+	CMD_SEEK = 0x10,         // Restore / Seek: set for Seek
+	CMD_DELAY = 0x04,        // Type II / III: 15 ms before the command
+	CMD_MULTIPLE = 0x10,
+	CMD_SIDE_COMPARE = 0x02,
+	CMD_SIDE = 0x08,
+	CMD_DELETED_MARK = 0x01,
+	CMD_WRITE = 0x20,        // Write Sector among the Type II commands
+	CMD_FORCE_INTERRUPT = 0xD0,
+};
+
+// Timing in T-states.
+const qword REVOLUTION = 700000;
+const qword INDEX_PULSE = 14000;
+const qword MOTOR_RUN_ON = 7000000;
+const qword NO_DISK_WAIT = 7000000;
+const qword HEAD_SETTLE = 3500;
+const qword COMMAND_DELAY = 52500;
+const qword SEARCH_WINDOW = 3500000;
+const qword VERIFY_WINDOW = 4200000;
+const qword step_rates[4] = {21000, 42000, 70000, 105000};
+const int WRITE_SECTOR_DRQ_BYTES = 9;
+const int WRITE_TRACK_DRQ_BYTES = 3;
+
+// Track bytes.
+enum
+{
+	SYNC_A1 = 0xA1,
+	SYNC_C2 = 0xC2,
+	MARK_ID = 0xFE,
+	MARK_DATA = 0xFB,
+	MARK_DELETED = 0xF8,
+	WRITE_TRACK_A1 = 0xF5,
+	WRITE_TRACK_C2 = 0xF6,
+	WRITE_TRACK_CRC = 0xF7,
+	// The new data field of a Write Sector starts where the standard format
+	// has its gap 2 sync: 28 bytes after C, the data itself 44 bytes after.
+	WRITE_SECTOR_SYNC_OFFSET = 28,
+	SYNC_ZEROS = 12,
+	SYNC_MARKS = 3,
+	ID_BYTES = 6,            // C H R N and the CRC
+};
+
+int SectorLength(byte n)
+{
+	return 128 << (n & 3);
+}
+
+bool IsReadSector(byte c) { return (c & 0xE0) == 0x80; }
+bool IsReadOrWriteSector(byte c) { return (c & 0xC0) == 0x80; }
+bool IsReadAddress(byte c) { return (c & 0xF0) == 0xC0; }
+bool IsReadTrack(byte c) { return (c & 0xF8) == 0xE0; }
+bool IsWriteTrack(byte c) { return (c & 0xF8) == 0xF0; }
+bool IsRestoreOrSeek(byte c) { return (c & 0xE0) == 0x00; }
+bool IsRestore(byte c) { return (c & 0xF0) == 0x00; }
+}
+
+eWD1793::eWD1793(eDazuzo* m, eRom* r)
+	: machine(m), rom(r), now(0), next(0), state(S_IDLE), next_state(S_IDLE), command(0), data(0), track(0), side(0),
+	  sector(0), direction(0), requests(0), status(0), system(0), search_end(0), found(nullptr), position(0),
+	  remaining(0), crc(0), crc_start(-1), drive(nullptr)
+{
+}
+
+void eWD1793::Init()
+{
+	drive = &drives[0];
+}
+
+bool eWD1793::Open(int d, const char* type, const void* image, size_t size)
+{
+	if(d < 0 || d >= DRIVES)
+		return false;
+	// A search in progress may point into the disk that is about to go.
+	found = nullptr;
+	return drives[d].Open(type, image, size);
+}
+
+int eWD1793::TrackLength(const eTrack* t) const
+{
+	return t ? t->length : eFloppyDisk::TRACK_LENGTH;
+}
+
+eTrack* eWD1793::SelectTrack()
+{
+	drive->Seek(drive->cylinder, side);
+	return drive->Track();
+}
+
+void eWD1793::OfferByte()
+{
+	requests |= RQ_DRQ;
+	status |= ST_DRQ;
+}
+
+bool eWD1793::LostData()
+{
+	if(!(requests & RQ_DRQ))
+		return false;
+	status |= ST_LOST_DATA;
+	return true;
+}
+
+void eWD1793::IoRead(word port, byte* value, int tact)
+{
+	if(rom->Page() != eMemory::P_ROM_DOS)
+		return;
+	Process(tact);
+	const byte p = byte(port);
+	if(p & PORT_SYSTEM)
+	{
+		*value = requests | RQ_UNUSED_BITS;
+		return;
+	}
+	switch(p)
+	{
+	case PORT_COMMAND:
+		*value = status;
+		requests &= byte(~RQ_INTRQ);
+		break;
+	case PORT_TRACK:
+		*value = byte(track);
+		break;
+	case PORT_SECTOR:
+		*value = byte(sector);
+		break;
+	default:   // PORT_DATA
+		*value = data;
+		status &= byte(~ST_DRQ);
+		requests &= byte(~RQ_DRQ);
+		break;
+	}
+}
+
+void eWD1793::IoWrite(word port, byte value, int tact)
+{
+	if(rom->Page() != eMemory::P_ROM_DOS)
+		return;
+	Process(tact);
+	const byte p = byte(port);
+	if(p & PORT_SYSTEM)
+	{
+		system = value;
+		drive = &drives[value & SYS_DRIVE];
+		side = (value & SYS_SIDE_0) ? 0 : 1;
+		if(!(value & SYS_NOT_RESET))
+		{
+			requests = RQ_INTRQ;
+			status = ST_NOT_READY;
+			state = S_IDLE;
+			drive->motor_off = 0;
+		}
+		return;
+	}
+	switch(p)
+	{
+	case PORT_COMMAND:
+		if((value & 0xF0) == CMD_FORCE_INTERRUPT)
+		{
+			status &= byte(~ST_BUSY);
+			state = S_IDLE;
+			requests = RQ_INTRQ;
+			break;
+		}
+		if(status & ST_BUSY)
+			break;
+		command = value;
+		next = now;
+		status |= ST_BUSY;
+		requests = 0;
+		if(!(value & CMD_TYPE_II_III))
+			state = S_TYPE1_START;
+		else if(status & ST_NOT_READY)
+		{
+			requests = RQ_INTRQ;
+			state = S_IDLE;
+		}
+		else
+		{
+			if(drive->motor_off)
+				drive->motor_off = now + MOTOR_RUN_ON;
+			state = S_COMMAND_DELAY;
+		}
+		break;
+	case PORT_TRACK:
+		track = value;
+		break;
+	case PORT_SECTOR:
+		sector = value;
+		break;
+	default:   // PORT_DATA
+		data = value;
+		status &= byte(~ST_DRQ);
+		requests &= byte(~RQ_DRQ);
+		break;
+	}
+}
+
+void eWD1793::Process(int tact)
+{
+	now = machine->T() + qword(int64_t(tact));
+	eFloppyDrive& d = *drive;
+	if(d.motor_off < now && (system & SYS_HEAD_LOAD))
+		d.motor_off = 0;
+	if(d.disk)
+		status &= byte(~ST_NOT_READY);
+	else
+		status |= ST_NOT_READY;
+	if(!(command & CMD_TYPE_II_III))
+	{
+		status &= byte(~(ST_INDEX | ST_TRACK0));
+		if(d.motor_off && (system & SYS_HEAD_LOAD))
+			status |= ST_HEAD_LOADED;
+		if(d.cylinder == 0)
+			status |= ST_TRACK0;
+		if(d.disk && d.motor_off && now % REVOLUTION < INDEX_PULSE)
+			status |= ST_INDEX;
+	}
+
+	for(;;)
+	{
+		switch(state)
+		{
+		case S_IDLE:
+			requests = RQ_INTRQ;
+			status &= byte(~ST_BUSY);
+			return;
+		case S_WAITING:
+			if(now < next)
+				return;
+			state = next_state;
+			break;
+		case S_COMMAND_DELAY:
+			if(command & CMD_DELAY)
+				next += COMMAND_DELAY;
+			status = byte((status | ST_BUSY) & ~(ST_DRQ | ST_LOST_DATA | ST_NOT_FOUND | ST_RECORD_TYPE | ST_WRITE_PROTECT));
+			Wait(0, S_COMMAND_START);
+			break;
+		case S_COMMAND_START:
+			CommandStart();
+			break;
+		case S_ID_FOUND:
+			IdFound();
+			break;
+		case S_READING:
+			Reading();
+			break;
+		case S_WRITE_SECTOR_PREPARE:
+			WriteSectorPrepare();
+			break;
+		case S_WRITING_SECTOR:
+			WritingSector();
+			break;
+		case S_WRITE_TRACK_PREPARE:
+			if(LostData())
+			{
+				state = S_IDLE;
+				break;
+			}
+			{
+				const qword turn = qword(TrackLength(SelectTrack())) * qword(drive->byte_time);
+				crc_start = -1;
+				position = 0;
+				remaining = TrackLength(drive->Track());
+				// Writing starts at the index hole.
+				Wait(turn ? turn - next % turn : 0, S_WRITING_TRACK);
+			}
+			break;
+		case S_WRITING_TRACK:
+			WritingTrack();
+			break;
+		case S_TYPE1_START:
+			status = byte((status | ST_BUSY) & ~(ST_INDEX | ST_CRC_ERROR | ST_NOT_FOUND | ST_WRITE_PROTECT));
+			requests = 0;
+			drive->motor_off = next + MOTOR_RUN_ON;
+			if(IsRestoreOrSeek(command))
+				Wait(HEAD_SETTLE, S_SEEK_PREPARE);
+			else
+			{
+				if((command & 0xE0) == 0x40)
+					direction = 1;   // Step In
+				else if((command & 0xE0) == 0x60)
+					direction = -1;   // Step Out
+				Wait(HEAD_SETTLE, S_STEPPING);
+			}
+			break;
+		case S_SEEK_PREPARE:
+			if(IsRestore(command))
+			{
+				track = 255;
+				data = 0;
+			}
+			state = S_SEEK_COMPARE;
+			break;
+		case S_SEEK_COMPARE:
+			if(data == track)
+				state = S_VERIFY_TRACK;
+			else
+			{
+				direction = data < track ? -1 : 1;
+				state = S_STEPPING;
+			}
+			break;
+		case S_STEPPING:
+			Stepping();
+			break;
+		case S_VERIFY_TRACK:
+			if(command & CMD_VERIFY)
+			{
+				search_end = next + VERIFY_WINDOW;
+				SelectTrack();
+				FindNextId();
+			}
+			else
+				state = S_IDLE;
+			break;
+		}
+	}
+}
+
+void eWD1793::Stepping()
+{
+	eFloppyDrive& d = *drive;
+	if(IsRestore(command) && d.cylinder == 0)
+	{
+		track = 0;
+		state = S_VERIFY_TRACK;
+		return;
+	}
+	const bool seeking = IsRestoreOrSeek(command);
+	if(seeking || (command & CMD_UPDATE))
+		track += direction;
+	d.cylinder += direction;
+	if(d.cylinder < 0)
+		d.cylinder = 0;
+	if(d.cylinder > eFloppyDisk::CYLINDERS)
+		d.cylinder = eFloppyDisk::CYLINDERS;
+	Wait(step_rates[command & CMD_STEP_RATE], seeking ? S_SEEK_COMPARE : S_VERIFY_TRACK);
+}
+
+void eWD1793::CommandStart()
+{
+	if(IsReadOrWriteSector(command) || (command & 0xF8) == 0xC0)
+	{
+		search_end = next + SEARCH_WINDOW;
+		FindNextId();
+	}
+	else if(IsWriteTrack(command))
+	{
+		OfferByte();
+		Wait(qword(WRITE_TRACK_DRQ_BYTES) * qword(drive->byte_time), S_WRITE_TRACK_PREPARE);
+	}
+	else if(IsReadTrack(command))
+	{
+		const eTrack* t = SelectTrack();
+		position = 0;
+		remaining = TrackLength(t);
+		// Reading starts at the index hole.
+		const qword turn = qword(remaining) * qword(drive->byte_time);
+		Wait(turn ? turn - next % turn : 0, S_READING);
+	}
+	else
+		state = S_IDLE;
+}
+
+void eWD1793::FindNextId()
+{
+	eFloppyDrive& d = *drive;
+	eTrack* t = SelectTrack();
+	found = nullptr;
+	qword wait = NO_DISK_WAIT;
+	if(d.disk && d.motor_off && t && t->sector_count && d.byte_time)
+	{
+		const int length = t->length;
+		const qword b = qword(d.byte_time);
+		const int head = int((next % (qword(length) * b)) / b);
+		int best = length + 1;
+		for(int i = 0; i < t->sector_count; ++i)
+		{
+			const int id = t->Offset(t->sectors[i].id);
+			// An ID right under the head has just gone by: a full turn away.
+			const int distance = id > head ? id - head : id + length - head;
+			if(distance < best)
+			{
+				best = distance;
+				found = &t->sectors[i];
+			}
+		}
+		wait = b * qword(best);
+	}
+	next += wait;
+	if(d.disk && next > search_end)
+	{
+		next = search_end;
+		found = nullptr;
+	}
+	Wait(0, S_ID_FOUND);
+}
+
+void eWD1793::StartRead()
+{
+	const eTrack* t = drive->Track();
+	crc = Crc16(CRC_AFTER_SYNC, t ? t->At(position - 1) : 0);
+	data = t ? t->At(position) : 0;
+	position += 1;
+	crc = Crc16(crc, data);
+	OfferByte();
+	remaining -= 1;
+	Wait(qword(drive->byte_time), S_READING);
+}
+
+void eWD1793::IdFound()
+{
+	eFloppyDrive& d = *drive;
+	if(!d.disk)
+	{
+		// Nothing to read: wait for a disk until one is opened or the
+		// command is interrupted.
+		search_end = next + SEARCH_WINDOW;
+		FindNextId();
+		return;
+	}
+	if(next >= search_end || !found)
+	{
+		status |= ST_NOT_FOUND;
+		state = S_IDLE;
+		return;
+	}
+	status &= byte(~ST_CRC_ERROR);
+	eTrack* t = SelectTrack();
+	if(!t || !t->Holds(found))
+	{
+		// The side or drive changed while the search ran: look on the
+		// track that is under the head now.
+		FindNextId();
+		return;
+	}
+	const byte* id = found->id;
+	const byte c = id[0], h = id[1], r = id[2], n = id[3];
+	word id_crc = Crc16(CRC_AFTER_SYNC, MARK_ID);
+	for(int i = 0; i < 4; ++i)
+		id_crc = Crc16(id_crc, id[i]);
+	const int id_pos = t->Offset(id);
+	const bool ok = id_crc == word((t->At(id_pos + 4) << 8) | t->At(id_pos + 5));
+
+	if(!(command & CMD_TYPE_II_III))
+	{
+		if(c != track)
+			FindNextId();
+		else if(ok)
+			state = S_IDLE;
+		else
+		{
+			status |= ST_CRC_ERROR;
+			FindNextId();
+		}
+		return;
+	}
+	if(IsReadAddress(command))
+	{
+		position = id_pos;
+		remaining = ID_BYTES;
+		StartRead();
+		return;
+	}
+	if(c != track || r != sector ||
+	   ((command & CMD_SIDE_COMPARE) && (h & 1) != ((command & CMD_SIDE) ? 1 : 0)))
+	{
+		FindNextId();
+		return;
+	}
+	if(!ok)
+	{
+		status |= ST_CRC_ERROR;
+		FindNextId();
+		return;
+	}
+	if(command & CMD_WRITE)
+	{
+		position = id_pos;
+		remaining = SectorLength(n);
+		OfferByte();
+		Wait(qword(WRITE_SECTOR_DRQ_BYTES) * qword(d.byte_time), S_WRITE_SECTOR_PREPARE);
+		return;
+	}
+	if(!found->data)
+	{
+		FindNextId();
+		return;
+	}
+	position = t->Offset(found->data);
+	if(t->At(position - 1) == MARK_DELETED)
+		status |= ST_RECORD_TYPE;
+	else
+		status &= byte(~ST_RECORD_TYPE);
+	remaining = SectorLength(n);
+	StartRead();
+}
+
+void eWD1793::Reading()
+{
+	const eTrack* t = SelectTrack();
+	if(remaining)
+	{
+		LostData();
+		data = t ? t->At(position) : 0;
+		position += 1;
+		crc = Crc16(crc, data);
+		OfferByte();
+		remaining -= 1;
+		Wait(qword(drive->byte_time), S_READING);
+		return;
+	}
+	// One byte time after the last byte was offered.
+	if(IsReadSector(command))
+	{
+		const word stored = t ? word((t->At(position) << 8) | t->At(position + 1)) : word(~crc);
+		if(crc != stored)
+			status |= ST_CRC_ERROR;
+		if(command & CMD_MULTIPLE)
+		{
+			sector += 1;
+			state = S_COMMAND_START;
+			return;
+		}
+	}
+	else if(IsReadAddress(command))
+	{
+		// position is past the ID's six bytes.
+		if(t)
+		{
+			word id_crc = Crc16(CRC_AFTER_SYNC, MARK_ID);
+			for(int i = 0; i < 4; ++i)
+				id_crc = Crc16(id_crc, t->At(position - ID_BYTES + i));
+			if(id_crc != word((t->At(position - 2) << 8) | t->At(position - 1)))
+				status |= ST_CRC_ERROR;
+		}
+		else
+			status |= ST_CRC_ERROR;
+	}
+	state = S_IDLE;
+}
+
+void eWD1793::WriteSectorPrepare()
+{
+	eTrack* t = SelectTrack();
+	if(LostData())
+	{
+		state = S_IDLE;
+		return;
+	}
+	const int id_pos = position;
+	int p = id_pos + WRITE_SECTOR_SYNC_OFFSET;
+	const byte mark = (command & CMD_DELETED_MARK) ? MARK_DELETED : MARK_DATA;
+	if(t)
+	{
+		for(int i = 0; i < SYNC_ZEROS; ++i)
+			t->Write(t->Wrap(p++), 0x00, false);
+		for(int i = 0; i < SYNC_MARKS; ++i)
+			t->Write(t->Wrap(p++), SYNC_A1, true);
+		t->Write(t->Wrap(p++), mark, false);
+		p = t->Wrap(p);
+		// The new data field replaces whatever the sector had: later reads
+		// must find it there, even on a track of non-standard layout.
+		if(found && t->Holds(found) && t->Offset(found->id) == id_pos)
+			found->data = t->data + p;
+	}
+	else
+		p += SYNC_ZEROS + SYNC_MARKS + 1;
+	position = p;
+	crc = Crc16(CRC_AFTER_SYNC, mark);
+	state = S_WRITING_SECTOR;
+}
+
+void eWD1793::WritingSector()
+{
+	eTrack* t = SelectTrack();
+	if(LostData())
+		data = 0;
+	if(t)
+	{
+		position = t->Wrap(position);
+		t->Write(position, data, false);
+	}
+	position += 1;
+	crc = Crc16(crc, data);
+	remaining -= 1;
+	if(t && position >= t->length)
+		position = 0;
+	if(remaining > 0)
+	{
+		OfferByte();
+		Wait(qword(drive->byte_time), S_WRITING_SECTOR);
+		return;
+	}
+	if(t)
+	{
+		t->Write(t->Wrap(position), byte(crc >> 8), false);
+		t->Write(t->Wrap(position + 1), byte(crc), false);
+		t->Write(t->Wrap(position + 2), 0xFF, false);
+	}
+	if(command & CMD_MULTIPLE)
+	{
+		sector += 1;
+		state = S_COMMAND_START;
+	}
+	else
+		state = S_IDLE;
+}
+
+void eWD1793::WritingTrack()
+{
+	if(LostData())
+		data = 0;
+	eTrack* t = SelectTrack();
+	// Write Track ends at the index hole: bytes past the track's end
+	// (the second byte of a CRC begun on the last position) are dropped.
+	byte b = data;
+	bool mark = false;
+	switch(data)
+	{
+	case WRITE_TRACK_A1:
+		b = SYNC_A1;
+		mark = true;
+		crc_start = position + 1;
+		break;
+	case WRITE_TRACK_C2:
+		b = SYNC_C2;
+		mark = true;
+		break;
+	case WRITE_TRACK_CRC:
+		if(t)
+			t->Write(position, byte(crc >> 8), false);
+		position += 1;
+		remaining -= 1;
+		crc_start = -1;
+		b = byte(crc);
+		break;
+	default:
+		break;
+	}
+	if(crc_start >= 0 && position >= crc_start)
+		crc = position == crc_start ? Crc16(CRC_AFTER_SYNC, b) : Crc16(crc, b);
+	if(t)
+		t->Write(position, b, mark);
+	position += 1;
+	remaining -= 1;
+	if(remaining <= 0)
+	{
+		if(t)
+			t->Parse();
+		state = S_IDLE;
+		return;
+	}
+	OfferByte();
+	Wait(qword(drive->byte_time), S_WRITING_TRACK);
+}
