@@ -1,0 +1,226 @@
+// The emulator handler: machine and desktop lifetime, keys, actions, picture
+// and sound sources.
+#include "platform/dazuzo_handler.h"
+
+#include "core/dazuzo.h"
+#include "core/kempston.h"
+#include "core/keyboard.h"
+#include "core/ula.h"
+#include "options/option.h"
+#include "platform/machine_options.h"
+#include "platform/machine_parts.h"
+#include "sound/ay.h"
+#include "sound/beeper.h"
+#include "tape/tape.h"
+#include "z80/z80.h"
+
+#include <unistd.h>
+
+namespace xPlatform
+{
+
+// The console's menu program takes the console back when we quit.
+static const char CONSOLE_MENU_DIR[] = "/usr/gp2x";
+static const char CONSOLE_MENU[] = "/usr/gp2x/gp2xmenu";
+
+eDazuzoHandler::eDazuzoHandler() : dazuzo(nullptr), desktop(nullptr), pause_counter(0), sound_sources()
+{
+}
+
+eDazuzoHandler::~eDazuzoHandler()
+{
+	delete desktop;
+	delete dazuzo;
+}
+
+void eDazuzoHandler::OnInit()
+{
+	delete desktop;
+	desktop = nullptr;
+	delete dazuzo;
+	dazuzo = new eDazuzo;
+	if(session.desktop)
+		desktop = session.desktop();
+	sound_sources[AS_BEEPER] = xParts::SoundSource(dazuzo->Get<eBeeper>());
+	sound_sources[AS_AY] = xParts::SoundSource(dazuzo->Get<eAY>());
+	sound_sources[AS_TAPE] = xParts::SoundSource(dazuzo->Get<eTape>());
+	if(session.settings_file)
+		xOptions::LoadOptions();
+	else
+		xOptions::SortOptions();
+	// The machine was built in 128K mode: start it in the 48K ROM when asked.
+	if(Mode48kSelected())
+		dazuzo->Reset();
+}
+
+void eDazuzoHandler::OnDone()
+{
+	if(session.settings_file)
+		xOptions::SaveOptions();
+	for(eDeviceSound*& s : sound_sources)
+		s = nullptr;
+	delete dazuzo;
+	dazuzo = nullptr;
+	delete desktop;
+	desktop = nullptr;
+	if(!session.hand_over)
+		return;
+	// Only returns when the menu program cannot be started: the host then exits.
+	if(chdir(CONSOLE_MENU_DIR) == 0)
+		execl(CONSOLE_MENU, CONSOLE_MENU, static_cast<char*>(nullptr));
+}
+
+void eDazuzoHandler::OnLoop()
+{
+	if(dazuzo && (IsFullSpeed() || pause_counter == 0))
+		dazuzo->Update();
+	if(desktop)
+		desktop->Update();
+}
+
+// The joysticks that the 128K editor and many games read from the keyboard.
+static char JoystickKey(char key, int mode, bool pressed, bool* caps)
+{
+	struct eMap { char from, cursor, qaop, sinclair2; };
+	static const eMap maps[] = {
+		{ 'u', '7', 'Q', '9' },
+		{ 'd', '6', 'A', '8' },
+		{ 'l', '5', 'O', '6' },
+		{ 'r', '8', 'P', '7' },
+		{ 'f', '0', ' ', '0' },
+	};
+	for(const eMap& m : maps)
+	{
+		if(m.from != key)
+			continue;
+		if(mode & KF_CURSOR)
+		{
+			// Cursor keys are CAPS SHIFT with 5-8; fire is a plain 0.
+			*caps = m.from != 'f' && pressed;
+			return m.cursor;
+		}
+		if(mode & KF_QAOP)
+			return m.qaop;
+		if(mode & KF_SINCLAIR2)
+			return m.sinclair2;
+		return key;
+	}
+	return key;
+}
+
+void eDazuzoHandler::OnKey(char key, int flags)
+{
+	if(!(flags & KF_UI_SENDER) && desktop)
+	{
+		desktop->OnKey(key, flags);
+		if(desktop->DialogOpen())
+			return;
+	}
+	if(!dazuzo)
+		return;
+	const bool pressed = flags & KF_DOWN;
+	if(flags & KF_KEMPSTON)
+		dazuzo->Get<eKempstonJoy>()->OnKey(key, pressed);
+	bool caps = flags & KF_SHIFT;
+	if(!(flags & KF_KEMPSTON))
+		key = JoystickKey(key, flags & KF_JOYSTICK_MODES, pressed, &caps);
+	dazuzo->Get<eKeyboard>()->OnKey(key, pressed, caps, flags & KF_ALT);
+}
+
+void eDazuzoHandler::OnMouse(int action, uint8_t a, uint8_t b)
+{
+	if(!dazuzo)
+		return;
+	eKempstonMouse* mouse = dazuzo->Get<eKempstonMouse>();
+	switch(action)
+	{
+	case MA_MOVE:
+		// The arguments are 8-bit two's-complement steps.
+		mouse->Move(int8_t(a), int8_t(b));
+		break;
+	case MA_BUTTON:
+		mouse->Button(a, b != 0);
+		break;
+	default:
+		break;
+	}
+}
+
+int eDazuzoHandler::OnAction(int action)
+{
+	if(!dazuzo)
+		return AR_ERROR;
+	eTape* tape = dazuzo->Get<eTape>();
+	switch(action)
+	{
+	case A_RESET:
+		dazuzo->Reset();
+		return AR_OK;
+	case A_TAPE_TOGGLE:
+		if(!xParts::TapeInserted(tape))
+			return AR_TAPE_NOT_INSERTED;
+		xParts::TapeStart(tape, !xParts::TapeStarted(tape));
+		return xParts::TapeStarted(tape) ? AR_TAPE_STARTED : AR_TAPE_STOPPED;
+	case A_TAPE_FAST_TOGGLE:
+	{
+		if(!xParts::TapeInserted(tape))
+			return AR_TAPE_NOT_INSERTED;
+		eZ80* cpu = dazuzo->CPU();
+		if(cpu->StepHook())
+			cpu->StepHook(nullptr, nullptr);
+		else
+			cpu->StepHook(xParts::FastTapeHook<eTape>(), tape);
+		return cpu->StepHook() ? AR_TAPE_FAST_SET : AR_TAPE_FAST_RESET;
+	}
+	default:
+		return AR_ERROR;
+	}
+}
+
+const uint8_t* eDazuzoHandler::VideoData() const
+{
+	return dazuzo ? dazuzo->Get<eUla>()->Screen() : nullptr;
+}
+
+const uint32_t* eDazuzoHandler::OverlayData() const
+{
+	return desktop && desktop->DialogOpen() ? desktop->Overlay() : nullptr;
+}
+
+bool eDazuzoHandler::IsFullSpeed() const
+{
+	return dazuzo && dazuzo->CPU()->StepHook();
+}
+
+int eDazuzoHandler::AudioSourceCount() const
+{
+	return IsFullSpeed() ? 0 : AS_COUNT;
+}
+
+eDeviceSound* eDazuzoHandler::Source(int source) const
+{
+	if(!dazuzo || source < 0 || source >= AS_COUNT)
+		return nullptr;
+	return sound_sources[source];
+}
+
+const void* eDazuzoHandler::AudioBuffer(int source)
+{
+	eDeviceSound* s = Source(source);
+	return s ? s->SampleBuffer() : nullptr;
+}
+
+size_t eDazuzoHandler::AudioReadyCount(int source)
+{
+	eDeviceSound* s = Source(source);
+	return s ? s->ReadyBytes() : 0;
+}
+
+void eDazuzoHandler::AudioConsume(int source, size_t bytes)
+{
+	(void)bytes;
+	if(eDeviceSound* s = Source(source))
+		s->ConsumeSamples();
+}
+
+}//namespace xPlatform

@@ -1,0 +1,69 @@
+// The emulator behind the handler interface: owns the machine and the
+// desktop, routes keys to the user interface, the joysticks or the keyboard
+// matrix, performs the menu's actions and hands out picture and sound.
+#pragma once
+
+#include "platform/desktop_link.h"
+#include "platform/handler.h"
+
+class eDazuzo;
+class eDeviceSound;
+
+namespace xPlatform
+{
+
+class eDazuzoHandler : public eHandler
+{
+public:
+	// How a run begins and ends. The console program keeps the defaults;
+	// scripted front ends and tests turn the settings file and the hand-over
+	// to the console's menu program off.
+	struct eSession
+	{
+		bool settings_file = true;
+		bool hand_over = true;
+		eDesktopFactory desktop = &CreateDesktop;
+	};
+
+	eDazuzoHandler();
+
+	void OnInit() override;
+	void OnDone() override;
+	void OnLoop() override;
+	const char* WindowCaption() const override { return "Vantor"; }
+	void OnKey(char key, int flags) override;
+	void OnMouse(int action, uint8_t a, uint8_t b) override;
+	bool OnOpenFile(const char* name) override;
+	bool OnSaveFile(const char* name) override;
+	bool IsOpenableFile(const char* name) override;
+	int OnAction(int action) override;
+	const uint8_t* VideoData() const override;
+	const uint32_t* OverlayData() const override;
+	void PauseVideo(bool on) override { pause_counter += on ? 1 : -1; }
+	int AudioSourceCount() const override;
+	const void* AudioBuffer(int source) override;
+	size_t AudioReadyCount(int source) override;
+	void AudioConsume(int source, size_t bytes) override;
+	bool IsFullSpeed() const override;
+	virtual ~eDazuzoHandler();
+
+	void Session(const eSession& s) { session = s; }
+	const eSession& Session() const { return session; }
+	eDazuzo* Machine() const { return dazuzo; }
+	int PauseCounter() const { return pause_counter; }
+
+private:
+	eDeviceSound* Source(int source) const;
+
+	eDazuzo* dazuzo;
+	eDesktopLink* desktop;
+	int pause_counter;
+	eDeviceSound* sound_sources[AS_COUNT];
+	eSession session;
+};
+
+// The program's handler and its machine (null outside OnInit..OnDone).
+eDazuzoHandler* DazuzoHandler();
+eDazuzo* Machine();
+
+}//namespace xPlatform

@@ -1,0 +1,134 @@
+// Opening and saving files by type: whole files, or the first entry of a zip
+// archive whose type accepts its content.
+#include "platform/dazuzo_handler.h"
+#include "platform/file_type.h"
+#include "platform/platform_options.h"
+
+#include <unzip.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace xPlatform
+{
+
+static const char ZIP_EXTENSION[] = "zip";
+
+static bool IsZip(const char (&extension)[EXTENSION_BUFFER])
+{
+	return !strcmp(extension, ZIP_EXTENSION);
+}
+
+// Reads the whole file and hands it to the type; the buffer never outlives the call.
+static bool OpenPlainFile(eFileType* type, const char* name)
+{
+	FILE* f = fopen(name, "rb");
+	if(!f)
+		return false;
+	long size = -1;
+	if(fseek(f, 0, SEEK_END) == 0)
+		size = ftell(f);
+	if(size < 0 || size > MAX_FILE_SIZE || fseek(f, 0, SEEK_SET) != 0)
+	{
+		fclose(f);
+		return false;
+	}
+	uint8_t* buffer = static_cast<uint8_t*>(malloc(size_t(size) + 1));
+	const size_t read = fread(buffer, 1, size_t(size), f);
+	fclose(f);
+	const bool ok = read == size_t(size) && type->Open(buffer, size_t(size));
+	free(buffer);
+	return ok;
+}
+
+// The current archive entry, if its name has a known extension and all of
+// its bytes can be read, handed to its type.
+static bool OpenZipEntry(unzFile zip)
+{
+	enum { NAME_BUFFER = 1024 };
+	char name[NAME_BUFFER];
+	unz_file_info info;
+	if(unzGetCurrentFileInfo(zip, &info, name, sizeof(name) - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+		return false;
+	// A name that does not fit is refused, not matched by its truncated end.
+	if(info.size_filename >= sizeof(name) - 1)
+		return false;
+	name[info.size_filename] = '\0';
+	char extension[EXTENSION_BUFFER];
+	if(!FileExtension(name, extension))
+		return false;
+	eFileType* type = eFileType::Find(extension);
+	if(!type || info.uncompressed_size > MAX_FILE_SIZE)
+		return false;
+	if(unzOpenCurrentFile(zip) != UNZ_OK)
+		return false;
+	const size_t size = info.uncompressed_size;
+	uint8_t* buffer = static_cast<uint8_t*>(malloc(size + 1));
+	size_t done = 0;
+	while(done < size)
+	{
+		const int n = unzReadCurrentFile(zip, buffer + done, unsigned(size - done));
+		if(n <= 0)
+			break;
+		done += size_t(n);
+	}
+	// Closing checks the entry's CRC once all of it was read.
+	const bool intact = unzCloseCurrentFile(zip) == UNZ_OK;
+	const bool ok = done == size && intact && type->Open(buffer, size);
+	free(buffer);
+	return ok;
+}
+
+static bool OpenZip(const char* name)
+{
+	unzFile zip = unzOpen(name);
+	if(!zip)
+		return false;
+	bool ok = false;
+	for(int r = unzGoToFirstFile(zip); r == UNZ_OK && !ok; r = unzGoToNextFile(zip))
+		ok = OpenZipEntry(zip);
+	unzClose(zip);
+	return ok;
+}
+
+bool eDazuzoHandler::OnOpenFile(const char* name)
+{
+	if(!name)
+		return false;
+	SetLastFile(name);
+	char extension[EXTENSION_BUFFER];
+	if(!FileExtension(name, extension))
+		return false;
+	if(IsZip(extension))
+		return OpenZip(name);
+	eFileType* type = eFileType::Find(extension);
+	return type && OpenPlainFile(type, name);
+}
+
+bool eDazuzoHandler::OnSaveFile(const char* name)
+{
+	if(!name)
+		return false;
+	SetLastFile(name);
+	char extension[EXTENSION_BUFFER];
+	if(!FileExtension(name, extension))
+		return false;
+	eFileType* type = eFileType::Find(extension);
+	return type && type->Save(name);
+}
+
+bool eDazuzoHandler::IsOpenableFile(const char* name)
+{
+	if(!name)
+		return false;
+	char extension[EXTENSION_BUFFER];
+	if(!FileExtension(name, extension))
+		return false;
+	if(IsZip(extension))
+		return true;
+	eFileType* type = eFileType::Find(extension);
+	return type && type->AbleOpen();
+}
+
+}//namespace xPlatform

@@ -1,0 +1,42 @@
+// File types: what the program can open or save, chosen by extension.
+//
+// Every type is a static object in one registration list. The extension is
+// the text after the last '.' of the whole name (or the whole name when it
+// has none), with 'A'-'Z' lowered; it is compared exactly.
+#pragma once
+
+#include "options/list.h"
+
+#include <cstddef>
+
+namespace xPlatform
+{
+
+class eFileType : public eList<eFileType>
+{
+public:
+	// The content was accepted; types copy what they keep.
+	virtual bool Open(const void* data, size_t size) = 0;
+	virtual bool Save(const char* name) { (void)name; return false; }
+	virtual bool AbleOpen() const { return true; }
+	// Lower case, without the dot.
+	virtual const char* Extension() const = 0;
+
+	static eFileType* Find(const char* extension);
+
+protected:
+	eFileType() : eList<eFileType>(this) {}
+	~eFileType() = default;
+};
+
+enum { EXTENSION_BUFFER = 1024 };
+
+// The lower-cased extension of name. False when it does not fit the buffer:
+// such a name matches no type.
+bool FileExtension(const char* name, char (&extension)[EXTENSION_BUFFER]);
+
+// The largest file or archive entry that is read into memory: well above
+// any disk, tape or snapshot image the machine can use.
+enum { MAX_FILE_SIZE = 16 * 1024 * 1024 };
+
+}//namespace xPlatform

@@ -1,0 +1,92 @@
+// "mode 48k", "sound chip" and "ay stereo": settings of the machine's own
+// hardware, applied to the machine the handler owns.
+#include "platform/machine_options.h"
+
+#include "core/dazuzo.h"
+#include "options/option.h"
+#include "platform/dazuzo_handler.h"
+#include "sound/ay.h"
+
+namespace xPlatform
+{
+
+enum
+{
+	ORDER_SOUND_CHIP = 24,
+	ORDER_AY_STEREO = 25,
+	ORDER_MODE_48K = 65,
+};
+
+// The 48K machine: ROM, RAM and ULA stop decoding the 128K paging port at
+// once; the ROM in use stays until the next reset maps 48K BASIC.
+static class eOption48K : public xOptions::eOptionBool
+{
+public:
+	eOption48K() { stored = true; }
+	const char* Name() const override { return "mode 48k"; }
+	int Order() const override { return ORDER_MODE_48K; }
+	void Change(bool next) override
+	{
+		eOptionBool::Change(next);
+		Apply();
+	}
+	void Apply() override
+	{
+		eDazuzo* machine = Machine();
+		if(machine && machine->Mode48k() != value)
+			machine->Mode48k(value);
+	}
+} op_48k;
+
+static void ApplySoundSettings();
+
+static class eOptionSoundChip : public xOptions::eOptionInt
+{
+public:
+	eOptionSoundChip() { stored = true; }
+	const char* Name() const override { return "sound chip"; }
+	int Order() const override { return ORDER_SOUND_CHIP; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = { "ay", "ym", nullptr };
+		return values;
+	}
+	void Change(bool next) override
+	{
+		Cycle(0, 2, next);
+		Apply();
+	}
+	void Apply() override { ApplySoundSettings(); }
+} op_sound_chip;
+
+static class eOptionAYStereo : public xOptions::eOptionInt
+{
+public:
+	eOptionAYStereo() { stored = true; }
+	const char* Name() const override { return "ay stereo"; }
+	int Order() const override { return ORDER_AY_STEREO; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = { "abc", "acb", "bac", "bca", "cab", "cba", "mono", nullptr };
+		return values;
+	}
+	void Change(bool next) override
+	{
+		Cycle(0, 7, next);
+		Apply();
+	}
+	void Apply() override { ApplySoundSettings(); }
+} op_ay_stereo;
+
+static void ApplySoundSettings()
+{
+	if(eDazuzo* machine = Machine())
+		machine->Get<eAY>()->ApplySoundSettings(op_sound_chip, op_ay_stereo);
+}
+
+bool Mode48kSelected()
+{
+	return op_48k;
+}
+
+}//namespace xPlatform

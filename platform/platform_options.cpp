@@ -1,0 +1,313 @@
+// The host's options and the menu commands: state save and load, joystick
+// mode, heard sound source, volume, tape, fast tape, drive, pause, reset,
+// quit and the remembered last file.
+#include "platform/platform_options.h"
+
+#include "options/option.h"
+#include "platform/handler.h"
+
+#include <cstring>
+
+namespace xPlatform
+{
+
+enum
+{
+	ORDER_LAST_FILE = 0,
+	ORDER_SAVE_STATE = 1,
+	ORDER_LOAD_STATE = 2,
+	ORDER_JOYSTICK = 10,
+	ORDER_SOUND = 20,
+	ORDER_VOLUME = 30,
+	ORDER_TAPE = 40,
+	ORDER_FAST_TAPE = 50,
+	ORDER_DRIVE = 60,
+	ORDER_PAUSE = 70,
+	ORDER_RESET = 80,
+	ORDER_QUIT = 100,
+};
+
+static const size_t LAST_FILE_INITIAL = 32;
+static const char STATE_EXTENSION[] = ".sna";
+
+static bool IsSeparator(char c)
+{
+	return c == '/' || c == '\\';
+}
+
+// The options below are constructed in this order; their place in menu and
+// file comes from Order() alone.
+
+class eOptionState : public xOptions::eOptionB
+{
+protected:
+	eOptionState() { in_menu = true; }
+};
+
+static class eOptionSaveState : public eOptionState
+{
+public:
+	const char* Name() const override { return "save state"; }
+	int Order() const override { return ORDER_SAVE_STATE; }
+	void Change(bool next) override
+	{
+		(void)next;
+		if(const char* name = StateFileName())
+			Handler()->OnSaveFile(name);
+	}
+} op_save_state;
+
+static class eOptionLoadState : public eOptionState
+{
+public:
+	const char* Name() const override { return "load state"; }
+	int Order() const override { return ORDER_LOAD_STATE; }
+	void Change(bool next) override
+	{
+		(void)next;
+		if(const char* name = StateFileName())
+			Handler()->OnOpenFile(name);
+	}
+} op_load_state;
+
+static class eOptionTape : public xOptions::eOptionInt
+{
+public:
+	const char* Name() const override { return "tape"; }
+	int Order() const override { return ORDER_TAPE; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = { "n/a", "stop", "start", nullptr };
+		return values;
+	}
+	void Change(bool next) override
+	{
+		(void)next;
+		switch(Handler()->OnAction(A_TAPE_TOGGLE))
+		{
+		case AR_TAPE_STARTED: Set(2); break;
+		case AR_TAPE_STOPPED: Set(1); break;
+		case AR_TAPE_NOT_INSERTED: Set(0); break;
+		default: break;
+		}
+	}
+} op_tape;
+
+static class eOptionTapeFast : public xOptions::eOptionBool
+{
+public:
+	const char* Name() const override { return "fast tape"; }
+	int Order() const override { return ORDER_FAST_TAPE; }
+	void Change(bool next) override
+	{
+		(void)next;
+		switch(Handler()->OnAction(A_TAPE_FAST_TOGGLE))
+		{
+		case AR_TAPE_FAST_SET: Set(true); break;
+		case AR_TAPE_FAST_RESET:
+		case AR_TAPE_NOT_INSERTED: Set(false); break;
+		default: break;
+		}
+	}
+} op_tape_fast;
+
+static class eOptionSound : public xOptions::eOptionInt
+{
+public:
+	eOptionSound()
+	{
+		stored = true;
+		Set(AS_AY);
+	}
+	const char* Name() const override { return "sound"; }
+	int Order() const override { return ORDER_SOUND; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = { "beeper", "ay", "tape", nullptr };
+		return values;
+	}
+	void Change(bool next) override { Cycle(0, 3, next); }
+} op_sound;
+
+static class eOptionVolume : public xOptions::eOptionInt
+{
+public:
+	eOptionVolume()
+	{
+		stored = true;
+		Set(5);
+	}
+	const char* Name() const override { return "volume"; }
+	int Order() const override { return ORDER_VOLUME; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = { "mute", "10%", "20%", "30%", "40%", "50%",
+		                                      "60%", "70%", "80%", "90%", "100%", nullptr };
+		return values;
+	}
+	void Change(bool next) override { Cycle(0, 11, next); }
+} op_volume;
+
+// Pause holds one request on the handler while on. The request is tracked
+// apart from the shown value: a value read from a hand-edited settings file
+// holds none, and switching it off must not release one it never made.
+static class eOptionPause : public xOptions::eOptionBool
+{
+public:
+	eOptionPause() : requested(false) {}
+	const char* Name() const override { return "pause"; }
+	int Order() const override { return ORDER_PAUSE; }
+	void Change(bool next) override
+	{
+		eOptionBool::Change(next);
+		if(value != requested)
+		{
+			requested = value;
+			Handler()->PauseVideo(value);
+		}
+	}
+
+private:
+	bool requested;
+} op_pause;
+
+static class eOptionJoy : public xOptions::eOptionInt
+{
+public:
+	eOptionJoy() { stored = true; }
+	const char* Name() const override { return "joystick"; }
+	int Order() const override { return ORDER_JOYSTICK; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = { "kempston", "cursor", "qaop", "sinclair2", nullptr };
+		return values;
+	}
+	void Change(bool next) override { Cycle(0, 4, next); }
+} op_joy;
+
+static class eOptionDrive : public xOptions::eOptionInt
+{
+public:
+	const char* Name() const override { return "drive"; }
+	int Order() const override { return ORDER_DRIVE; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = { "A", "B", "C", "D", nullptr };
+		return values;
+	}
+	void Change(bool next) override { Cycle(0, 4, next); }
+} op_drive;
+
+static class eOptionReset : public xOptions::eOptionB
+{
+public:
+	const char* Name() const override { return "reset"; }
+	int Order() const override { return ORDER_RESET; }
+	void Change(bool next) override
+	{
+		(void)next;
+		Handler()->OnAction(A_RESET);
+	}
+} op_reset;
+
+// A flag the host polls; no value is shown in the menu.
+static class eOptionQuit : public xOptions::eOptionBool
+{
+public:
+	const char* Name() const override { return "quit"; }
+	int Order() const override { return ORDER_QUIT; }
+	const char* const* Values() const override { return nullptr; }
+} op_quit;
+
+static class eOptionLastFile : public xOptions::eOptionString
+{
+public:
+	eOptionLastFile() : eOptionString(LAST_FILE_INITIAL)
+	{
+		in_menu = false;
+		stored = true;
+	}
+	const char* Name() const override { return "last file"; }
+	int Order() const override { return ORDER_LAST_FILE; }
+} op_last_file;
+
+int JoystickKeyFlag()
+{
+	switch(op_joy.Get())
+	{
+	case 0: return KF_KEMPSTON;
+	case 1: return KF_CURSOR;
+	case 2: return KF_QAOP;
+	case 3: return KF_SINCLAIR2;
+	default: return KF_QAOP;
+	}
+}
+
+int SelectedDrive()
+{
+	return op_drive;
+}
+
+bool QuitRequested()
+{
+	return op_quit;
+}
+
+void RequestQuit(bool on)
+{
+	op_quit.Set(on);
+}
+
+const char* LastFile()
+{
+	return op_last_file.Value();
+}
+
+void SetLastFile(const char* path)
+{
+	op_last_file.SetValue(path);
+}
+
+const char* LastFileDir()
+{
+	static char dir[xOptions::PATH_BUFFER];
+	const char* last = LastFile();
+	size_t len = strlen(last);
+	size_t end = len;
+	while(end && !IsSeparator(last[end - 1]))
+		--end;
+	if(end)
+		len = end;
+	// A directory too long for the buffer gives way to its deepest ancestor that fits.
+	if(len >= sizeof(dir))
+	{
+		len = sizeof(dir) - 1;
+		while(len && !IsSeparator(last[len - 1]))
+			--len;
+	}
+	memcpy(dir, last, len);
+	dir[len] = '\0';
+	return dir;
+}
+
+const char* StateFileName()
+{
+	static char name[xOptions::PATH_BUFFER];
+	const char* last = LastFile();
+	const size_t len = strlen(last);
+	if(!len || IsSeparator(last[len - 1]))
+		return nullptr;
+	size_t dot = len;
+	while(dot && !IsSeparator(last[dot - 1]) && last[dot - 1] != '.')
+		--dot;
+	if(!dot || last[dot - 1] != '.')
+		return nullptr;
+	--dot;
+	if(dot + sizeof(STATE_EXTENSION) > sizeof(name))
+		return nullptr;
+	memcpy(name, last, dot);
+	memcpy(name + dot, STATE_EXTENSION, sizeof(STATE_EXTENSION));
+	return name;
+}
+
+}//namespace xPlatform
