@@ -1,14 +1,77 @@
-// Placeholder tape: to be replaced by the tape work.
+// The tape deck: plays a tape image into the EAR input of the machine.
+//
+// Port: IN from any port with A0 = 0 (xxxxxxxx xxxxxxx0). The keyboard has
+// formed the byte already; the deck only sets bit 6 while the signal is high.
+// Time unit: 3.5 MHz T-states. Edges are absolute 64-bit T-states against the
+// machine's running count, so a pulse spans frames without rebasing, and
+// playback advances lazily, only when the CPU reads the port.
+// Also sound source 2: while playing it outputs the tape signal as a level.
+// The fast-tape step hook skips the iterations of known delay and edge-wait
+// loops, each in one go with its exact emulated time.
+// Not emulated: the MIC output to tape, motor control, the EAR input feeding
+// the speaker.
 #pragma once
+
 #include "core/devices.h"
+#include "sound/device_sound.h"
+#include "tape/tape_image.h"
+
 class eDazuzo;
-class eTape : public eDevice
+class eZ80;
+
+class eTape : public eDeviceSound
 {
 public:
-	explicit eTape(eDazuzo* m) : machine(m) {}
+	enum
+	{
+		EAR_BIT = 0x40,
+		SIGNAL_LEVEL = 1000,     // sound level while the signal is high
+	};
+	static const qword NEVER = 0x7FFFFFFFFFFFFFFFull;
+
+	explicit eTape(eDazuzo* machine);
 	static eDeviceId Id() { return D_TAPE; }
+
+	void Init() override;
+	void Reset() override;
+	// EAR input: A0 = 0.
 	bool HandlesRead(word port) const override { return !(port & 1); }
+	void IoRead(word port, byte* value, int tact) override;
 	int IoFlags() const override { return IO_READ; }
+
+	// Replaces the tape with an image: type is "tap", "csw" or "tzx". An
+	// unknown type fails and leaves the tape as it was; a damaged image fails
+	// with what was converted before the fault loaded. Either way the tape is
+	// then stopped at block 0 without the fast-tape hook.
+	bool OpenImage(const char* type, const void* data, size_t size);
+
+	// Advances playback to tact of the current frame; 0xFF while the signal is high.
+	byte TapeBit(int tact);
+	bool IsInserted() const { return image.Size() != 0; }
+	bool IsStarted() const { return playing; }
+	void StartTape();
+	void StopTape();
+
+	// The CPU step hook of fast loading; context is the eTape. Installed with
+	// cpu->StepHook(eTape::FastTapeHook, tape) and removed by every stop.
+	static void FastTapeHook(eZ80* cpu, void* context);
+
+	const eTapeImage& Image() const { return image; }
+	dword CurrentBlock() const { return current_block; }
+	dword PlayPosition() const { return play_pos; }
+	qword NextEdge() const { return next_edge; }
+
 private:
+	void Empty();
+	void Stop();
+	void RemoveHook();
+
 	eDazuzo* machine;
+	qword next_edge;
+	bool playing;
+	dword play_pos;
+	dword end_pos;
+	dword current_block;
+	dword tape_bit;
+	eTapeImage image;
 };

@@ -1,0 +1,40 @@
+// SNA and Z80 snapshot images: the layouts shared by the loaders, the saver
+// and their tests. Every loader reads only inside the data it is given and
+// writes only inside the RAM banks.
+#pragma once
+
+#include "core/device.h"
+
+class eDazuzo;
+
+namespace xSnapshot
+{
+
+enum
+{
+	BANK_SIZE = 0x4000,
+	// SNA: a 27-byte register header, then banks 5, 2 and the bank at 0xC000.
+	SNA_HEADER = 27,
+	SNA_48K_SIZE = SNA_HEADER + 3 * BANK_SIZE,       // 49179
+	SNA_128K_EXTRA = 4,                              // PC, paging byte, TR-DOS flag
+	SNA_128K_SIZE = SNA_48K_SIZE + SNA_128K_EXTRA + 5 * BANK_SIZE,   // 131103
+	SNA_128K_LONG_SIZE = SNA_128K_SIZE + BANK_SIZE,  // 147487: the bank at 0xC000 stored twice
+	SNA_BUFFER_SIZE = SNA_128K_LONG_SIZE + 1,
+	// Z80: a 30-byte header; version 2 and 3 files add an extension and memory blocks.
+	Z80_HEADER = 30,
+	Z80_V1_MEMORY = 3 * BANK_SIZE,
+	Z80_RAW_BLOCK = 0xFFFF,
+};
+
+bool LoadSna(eDazuzo& machine, const byte* data, size_t size);
+bool LoadZ80(eDazuzo& machine, const byte* data, size_t size);
+// Fills buffer (SNA_BUFFER_SIZE bytes) with the machine's state as SNA and
+// returns the image size. In 48K mode PC is pushed onto the machine's stack.
+size_t BuildSna(eDazuzo& machine, byte* buffer);
+
+// Expands the Z80 run-length coding (ED ED n b = n copies of b) of n input
+// bytes into an output area of capacity bytes, which is cleared first.
+// Returns the number of bytes produced.
+size_t UnpackZ80(const byte* src, size_t n, byte* dst, size_t capacity);
+
+}//namespace xSnapshot

@@ -1,0 +1,187 @@
+// The SNA snapshot: a 27-byte register header followed by the RAM banks.
+//
+// A 48K file holds banks 5, 2 and 0 and keeps PC on the stack. A 128K file
+// adds PC, the last paging port value, a TR-DOS flag and the remaining banks
+// in ascending order; when the bank at 0xC000 is 2 or 5 it is stored twice.
+#include "core/snapshot.h"
+
+#include "core/dazuzo.h"
+#include "core/memory.h"
+#include "core/ram.h"
+#include "core/rom.h"
+#include "core/ula.h"
+#include "z80/z80.h"
+
+#include <cstring>
+
+namespace xSnapshot
+{
+
+enum
+{
+	SNA_I = 0,
+	SNA_HL_ALT = 1,
+	SNA_DE_ALT = 3,
+	SNA_BC_ALT = 5,
+	SNA_AF_ALT = 7,
+	SNA_HL = 9,
+	SNA_DE = 11,
+	SNA_BC = 13,
+	SNA_IY = 15,
+	SNA_IX = 17,
+	SNA_IFF = 19,
+	SNA_R = 20,
+	SNA_AF = 21,
+	SNA_SP = 23,
+	SNA_IM = 25,
+	SNA_BORDER = 26,
+	SNA_BANK5 = SNA_HEADER,
+	SNA_BANK2 = SNA_BANK5 + BANK_SIZE,
+	SNA_BANK_TOP = SNA_BANK2 + BANK_SIZE,
+	SNA_PC = SNA_48K_SIZE,
+	SNA_PAGING = SNA_PC + 2,
+	SNA_TRDOS = SNA_PAGING + 1,
+	SNA_MORE_BANKS = SNA_TRDOS + 1,
+	SNA_IFF_SET = 0xFF,
+	PAGING_BANK = 0x07,
+	PAGING_SHADOW_SCREEN = 0x08,
+	PORT_BORDER = 0x00FE,
+	PORT_PAGING = 0x7FFD,
+};
+
+static word Word(const byte* p)
+{
+	return word(p[0] | (p[1] << 8));
+}
+
+static void PutWord(byte* p, word v)
+{
+	p[0] = byte(v);
+	p[1] = byte(v >> 8);
+}
+
+static byte* Bank(eDazuzo& m, int n)
+{
+	return m.Memory()->Get(eMemory::P_RAM0 + n);
+}
+
+// Banks 2 and 5 always have fixed places; the bank at 0xC000 has the third.
+static bool IsFixedBank(int n, int top)
+{
+	return n == 2 || n == 5 || n == top;
+}
+
+bool LoadSna(eDazuzo& m, const byte* data, size_t size)
+{
+	if(size != SNA_48K_SIZE && size != SNA_128K_SIZE && size != SNA_128K_LONG_SIZE)
+		return false;
+	const bool is_128k = size != SNA_48K_SIZE;
+	const int top = is_128k ? (data[SNA_PAGING] & PAGING_BANK) : 0;
+	// A short 128K file with bank 2 or 5 at 0xC000 lacks the sixth further
+	// bank its paging byte calls for: refuse it rather than load a torn image.
+	if(size == SNA_128K_SIZE && (top == 2 || top == 5))
+		return false;
+
+	eZ80* cpu = m.CPU();
+	cpu->i = data[SNA_I];
+	cpu->alt_hl = Word(data + SNA_HL_ALT);
+	cpu->alt_de = Word(data + SNA_DE_ALT);
+	cpu->alt_bc = Word(data + SNA_BC_ALT);
+	cpu->alt_af = Word(data + SNA_AF_ALT);
+	cpu->hl = Word(data + SNA_HL);
+	cpu->de = Word(data + SNA_DE);
+	cpu->bc = Word(data + SNA_BC);
+	cpu->iy = Word(data + SNA_IY);
+	cpu->ix = Word(data + SNA_IX);
+	cpu->iff1 = cpu->iff2 = data[SNA_IFF] ? 1 : 0;
+	cpu->r_low = data[SNA_R];
+	cpu->r_hi = data[SNA_R] & 0x80;
+	cpu->af = Word(data + SNA_AF);
+	cpu->sp = Word(data + SNA_SP);
+	cpu->im = data[SNA_IM];
+	if(is_128k)
+		cpu->pc = Word(data + SNA_PC);
+
+	// The border goes through the port so the beeper sees bits 3 and 4 too.
+	m.Devices().Out(PORT_BORDER, data[SNA_BORDER], cpu->T());
+	memcpy(Bank(m, 5), data + SNA_BANK5, BANK_SIZE);
+	memcpy(Bank(m, 2), data + SNA_BANK2, BANK_SIZE);
+	eRom* rom = m.Get<eRom>();
+	if(!is_128k)
+	{
+		memcpy(Bank(m, 0), data + SNA_BANK_TOP, BANK_SIZE);
+		const eMemory* memory = m.Memory();
+		cpu->pc = word(memory->Read(cpu->sp) | (memory->Read(word(cpu->sp + 1)) << 8));
+		cpu->sp = word(cpu->sp + 2);
+		rom->SetPage(eMemory::P_ROM_48);
+		return true;
+	}
+	memcpy(Bank(m, top), data + SNA_BANK_TOP, BANK_SIZE);
+	m.Devices().Out(PORT_PAGING, data[SNA_PAGING], cpu->T());
+	rom->SetPage(data[SNA_TRDOS] ? eMemory::P_ROM_DOS : eMemory::P_ROM_48);
+	const byte* src = data + SNA_MORE_BANKS;
+	for(int n = 0; n < 8; ++n)
+	{
+		if(IsFixedBank(n, top))
+			continue;
+		memcpy(Bank(m, n), src, BANK_SIZE);
+		src += BANK_SIZE;
+	}
+	return true;
+}
+
+size_t BuildSna(eDazuzo& m, byte* buffer)
+{
+	eZ80* cpu = m.CPU();
+	eMemory* memory = m.Memory();
+	buffer[SNA_I] = cpu->i;
+	PutWord(buffer + SNA_HL_ALT, cpu->alt_hl);
+	PutWord(buffer + SNA_DE_ALT, cpu->alt_de);
+	PutWord(buffer + SNA_BC_ALT, cpu->alt_bc);
+	PutWord(buffer + SNA_AF_ALT, cpu->alt_af);
+	PutWord(buffer + SNA_HL, cpu->hl);
+	PutWord(buffer + SNA_DE, cpu->de);
+	PutWord(buffer + SNA_BC, cpu->bc);
+	PutWord(buffer + SNA_IY, cpu->iy);
+	PutWord(buffer + SNA_IX, cpu->ix);
+	buffer[SNA_IFF] = cpu->iff1 ? SNA_IFF_SET : 0;
+	buffer[SNA_R] = byte((cpu->r_hi & 0x80) | (cpu->r_low & 0x7F));
+	PutWord(buffer + SNA_AF, cpu->af);
+	PutWord(buffer + SNA_SP, cpu->sp);
+	buffer[SNA_IM] = byte(cpu->im);
+	buffer[SNA_BORDER] = m.Get<eUla>()->Border();
+
+	const int top = memory->PageOf(3) - eMemory::P_RAM0;
+	buffer[SNA_PAGING] = byte((top & PAGING_BANK) + (m.Get<eUla>()->ScreenNormal() ? 0 : PAGING_SHADOW_SCREEN));
+	buffer[SNA_TRDOS] = m.Get<eRom>()->Page() == eMemory::P_ROM_DOS ? 1 : 0;
+	PutWord(buffer + SNA_PC, cpu->pc);
+
+	const bool is_48k = m.Get<eRam>()->Mode48k();
+	if(is_48k)
+	{
+		// A 48K file has no PC field: PC is pushed onto the machine's own
+		// stack and the loader pops it, like the RETN that resumes the program.
+		const word sp = word(cpu->sp - 2);
+		PutWord(buffer + SNA_SP, sp);
+		memory->Write(sp, byte(cpu->pc));
+		memory->Write(word(sp + 1), byte(cpu->pc >> 8));
+	}
+	memcpy(buffer + SNA_BANK5, Bank(m, 5), BANK_SIZE);
+	memcpy(buffer + SNA_BANK2, Bank(m, 2), BANK_SIZE);
+	memcpy(buffer + SNA_BANK_TOP, Bank(m, top & PAGING_BANK), BANK_SIZE);
+	if(is_48k)
+		return SNA_48K_SIZE;
+
+	// Five further banks, or six when the bank at 0xC000 is 2 or 5.
+	size_t size = SNA_MORE_BANKS;
+	for(int n = 0; n < 8; ++n)
+	{
+		if(IsFixedBank(n, top & PAGING_BANK))
+			continue;
+		memcpy(buffer + size, Bank(m, n), BANK_SIZE);
+		size += BANK_SIZE;
+	}
+	return size;
+}
+
+}//namespace xSnapshot
