@@ -72,6 +72,8 @@ public:
 	// Direct access for state restore; call ReapplyRegisters afterwards.
 	byte* Registers() { return registers; }
 	dword Tick() const { return tick; }
+	// Chip ticks of all finished frames.
+	qword TotalTicks() const { return total_ticks; }
 	dword TickMultiplier() const { return tick_multiplier; }
 	dword TickRate() const { return tick_rate; }
 	dword Volume(int table, int index) const { return volumes[table][index]; }

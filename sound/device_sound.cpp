@@ -11,25 +11,32 @@ struct eFilterTables
 	eFilterTables()
 	{
 		const double pi = 3.14159265358979323846;
-		double sum = 0.0;
-		for(int n = 0; n < FILTER_TAPS; ++n)
+		// The window and the sinc are both even about the centre: compute one
+		// half and mirror it, so tap i equals tap 127 - i to the last bit.
+		for(int n = 0; n < FILTER_HALF; ++n)
 		{
 			const double window = 0.54 - 0.46 * std::cos(2.0 * pi * n / (FILTER_TAPS - 1));
 			// The kernel spans two sample periods, so its sinc crosses zero once per period.
 			const double x = (n - (FILTER_TAPS - 1) / 2.0) / FILTER_TAPS;
-			const double sinc = std::sin(pi * x) / (pi * x);
-			kernel[n] = window * sinc;
-			sum += kernel[n];
+			kernel[n] = window * std::sin(pi * x) / (pi * x);
+			kernel[FILTER_TAPS - 1 - n] = kernel[n];
 		}
+		double sum = 0.0;
+		for(int n = 0; n < FILTER_TAPS; ++n)
+			sum += kernel[n];
 		for(int n = 0; n < FILTER_TAPS; ++n)
 			kernel[n] /= sum;
 		double running = 0.0;
 		for(int i = 0; i < FILTER_TAPS; ++i)
 		{
-			integral[i] = int32_t(running * FULL_WEIGHT);
+			// The half-way entry is exactly 0.5 by symmetry; the nudge keeps
+			// rounding noise in the last bit from truncating it to 32767. No
+			// other entry lies within 0.009 of an integer, so none moves.
+			integral[i] = int32_t(running * FULL_WEIGHT + TRUNCATION_NUDGE);
 			running += kernel[i];
 		}
 	}
+	static constexpr double TRUNCATION_NUDGE = 1e-6;
 	double kernel[FILTER_TAPS];
 	int32_t integral[FILTER_TAPS];
 };
