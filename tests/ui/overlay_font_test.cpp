@@ -1,0 +1,153 @@
+// Protects the overlay primitives and the font: fills, repaints that keep
+// glyphs, text drawn with the built-in glyphs, folding and edge clipping.
+#include <gtest/gtest.h>
+
+#include "tests/ui/overlay_probe.h"
+
+using namespace xUi;
+using namespace xUiTest;
+
+namespace
+{
+
+class OverlayTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		FontInit(6, 6);
+		ClearOverlay();
+	}
+};
+
+TEST_F(OverlayTest, EveryGlyphSitsInRowsOneToSixAndColumnsZeroToFive)
+{
+	const uint8_t* font = FontData();
+	for(int c = 0; c < kFontChars; ++c)
+	{
+		EXPECT_EQ(font[c], 0) << "row 0 of character " << c;
+		EXPECT_EQ(font[7 * kFontChars + c], 0) << "row 7 of character " << c;
+		for(int r = 1; r <= 6; ++r)
+			EXPECT_EQ(font[r * kFontChars + c] & 0x03, 0) << "columns 6-7 of character " << c;
+	}
+}
+
+TEST_F(OverlayTest, PrintableCharactersHaveDistinctGlyphs)
+{
+	const uint8_t* font = FontData();
+	auto glyph = [&](int c) {
+		std::string g;
+		for(int r = 0; r < kFontRows; ++r)
+			g += char(font[r * kFontChars + c]);
+		return g;
+	};
+	for(int a = 0x21; a <= 0x5F; ++a)
+	{
+		EXPECT_NE(glyph(a), std::string(kFontRows, '\0')) << "character " << a << " is blank";
+		for(int b = a + 1; b <= 0x5F; ++b)
+			EXPECT_NE(glyph(a), glyph(b)) << "characters " << a << " and " << b;
+	}
+	EXPECT_EQ(glyph(' '), std::string(kFontRows, '\0'));
+}
+
+TEST_F(OverlayTest, FillCoversExactlyTheRectangle)
+{
+	eRect(10, 20, 13, 22).Fill(0x12345678);
+	EXPECT_EQ(CountColour(0x12345678), 6);
+	EXPECT_EQ(Pixel(10, 20), 0x12345678u);
+	EXPECT_EQ(Pixel(12, 21), 0x12345678u);
+	EXPECT_EQ(Pixel(13, 21), 0u); // right and bottom are exclusive
+	EXPECT_EQ(Pixel(12, 22), 0u);
+}
+
+TEST_F(OverlayTest, RepaintKeepsTheKeptColour)
+{
+	const eRect r(0, 0, 4, 1);
+	r.Fill(kColourFocus);
+	eRect(1, 0, 3, 1).Fill(kColourText);
+	r.Repaint(kColourSelected, kColourText);
+	EXPECT_EQ(Pixel(0, 0), kColourSelected);
+	EXPECT_EQ(Pixel(1, 0), kColourText);
+	EXPECT_EQ(Pixel(2, 0), kColourText);
+	EXPECT_EQ(Pixel(3, 0), kColourSelected);
+}
+
+TEST_F(OverlayTest, TextUsesTheGlyphsAndOnlySetsTextPixels)
+{
+	eRect(0, 0, 320, 240).Fill(kColourFocus);
+	eRect(6, 10, 100, 16).DrawText("A1?");
+	EXPECT_TRUE(TextAt(6, 10, "A1?"));
+	// Clear font bits leave the background alone: nothing else appears.
+	const int text = CountColour(kColourText);
+	EXPECT_EQ(text + CountColour(kColourFocus), kOverlayWidth * kOverlayHeight);
+	int bits = 0;
+	for(const char c : std::string("A1?"))
+		for(int r = 1; r <= 6; ++r)
+			bits += __builtin_popcount(FontData()[r * kFontChars + uint8_t(c)]);
+	EXPECT_EQ(text, bits);
+}
+
+TEST_F(OverlayTest, LowerCaseIsDrawnAsCapitals)
+{
+	eRect(0, 0, 60, 6).DrawText("abc");
+	eRect(0, 10, 60, 16).DrawText("ABC");
+	for(int y = 0; y < 6; ++y)
+		for(int x = 0; x < 60; ++x)
+			ASSERT_EQ(Pixel(x, y), Pixel(x, y + 10)) << x << "," << y;
+	EXPECT_TRUE(TextAt(0, 0, "ABC"));
+	EXPECT_GT(CountColour(eRect(0, 0, 60, 6), kColourText), 0);
+}
+
+TEST_F(OverlayTest, TextStopsAtTheLastWholeCharacterThatFits)
+{
+	struct { int right; int drawn; } cases[] = {
+		{ 18, 3 }, { 17, 2 }, { 12, 2 }, { 5, 0 }, { 60, 4 },
+	};
+	for(const auto& c : cases)
+	{
+		ClearOverlay();
+		eRect(0, 0, c.right, 6).DrawText("WXYZ");
+		for(int i = 0; i < 4; ++i)
+		{
+			const bool expect_drawn = i < c.drawn;
+			EXPECT_EQ(CountColour(eRect(6 * i, 0, 6 * i + 6, 6), kColourText) > 0, expect_drawn)
+				<< "right " << c.right << " char " << i;
+		}
+	}
+}
+
+TEST_F(OverlayTest, EmptyTextDrawsNothing)
+{
+	eRect(0, 0, 60, 6).DrawText("");
+	EXPECT_EQ(CountColour(kColourText), 0);
+}
+
+TEST_F(OverlayTest, DrawingOffTheOverlayIsClipped)
+{
+	// Neighbouring memory would be corrupted (and the sanitiser would object)
+	// if any of these wrote outside the 320 x 240 array.
+	eRect(-10, -10, 400, 300).Fill(kColourFocus);
+	EXPECT_EQ(CountColour(kColourFocus), kOverlayWidth * kOverlayHeight);
+	eRect(300, 230, 400, 300).Repaint(kColourSelected, kColourText);
+	EXPECT_EQ(CountColour(kColourSelected), 20 * 10);
+	ClearOverlay();
+	eRect(-9, 236, 400, 250).DrawText("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM");
+	// Rows 236-239 of the glyphs that lie on the overlay are drawn, nothing wraps.
+	EXPECT_GT(CountColour(eRect(0, 236, 320, 240), kColourText), 0);
+	EXPECT_EQ(CountColour(eRect(0, 0, 320, 236), kColourText), 0);
+}
+
+TEST_F(OverlayTest, FontSizeReportsTheCell)
+{
+	FontInit(8, 7);
+	EXPECT_EQ(FontSize().width, 8);
+	EXPECT_EQ(FontSize().height, 7);
+	FontInit(0, 99); // a zero width would never advance
+	EXPECT_EQ(FontSize().width, 1);
+	EXPECT_EQ(FontSize().height, 7);
+	FontInit(6, 6);
+	EXPECT_EQ(FontSize().width, 6);
+	EXPECT_EQ(FontSize().height, 6);
+}
+
+}//namespace

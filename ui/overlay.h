@@ -1,0 +1,52 @@
+// The overlay: 320 x 240 32-bit pixels the user interface draws into and the
+// host blends over the emulated picture. A pixel holds red in bits 0-7, green
+// in 8-15 and blue in 16-23, added to the picture's colour after that colour
+// was shifted right by bits 24-31; so 0 leaves the picture alone and a shift
+// of 8 replaces it. Drawing is done with rectangles; they are clipped to the
+// overlay, so a control placed partly outside it never writes past its ends.
+#pragma once
+
+#include <cstdint>
+
+namespace xUi
+{
+
+enum { kOverlayWidth = 320, kOverlayHeight = 240 };
+
+// The colours of the controls.
+const uint32_t kColourTransparent = 0x00000000;
+const uint32_t kColourText = 0x08FFFFFF;       // white; glyphs only
+const uint32_t kColourFocus = 0x08008000;      // focused control, green
+const uint32_t kColourLatched = 0x080000B0;    // latched button, red
+const uint32_t kColourLatchedFocus = 0x08800080; // latched and focused, purple
+const uint32_t kColourSelected = 0x08B06000;   // selected list line, blue
+const uint32_t kColourDialog = 0x01202020;     // half the picture plus dark grey
+
+// One static array for the whole run, zero (transparent) at start.
+uint32_t* OverlayBuffer();
+
+// Right and bottom are exclusive.
+struct eRect
+{
+	eRect() : left(0), top(0), right(0), bottom(0) {}
+	eRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) {}
+	int Width() const { return right - left; }
+	int Height() const { return bottom - top; }
+	eRect Moved(int dx, int dy) const { return eRect(left + dx, top + dy, right + dx, bottom + dy); }
+	bool operator==(const eRect& o) const
+	{
+		return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+	}
+
+	void Fill(uint32_t colour) const;
+	// Every pixel not equal to keep becomes colour: controls pass the text
+	// colour, so a highlight changes under the glyphs without erasing them.
+	void Repaint(uint32_t colour, uint32_t keep) const;
+	// Glyphs left to right from (left, top), each in one font cell; a glyph
+	// that would cross the right edge is not drawn, nor any after it.
+	void DrawText(const char* text) const;
+
+	int left, top, right, bottom;
+};
+
+}//namespace xUi
