@@ -1,0 +1,57 @@
+#include "host/buttons.h"
+
+#include "platform/handler.h"
+
+namespace xHost
+{
+
+using namespace xPlatform;
+
+// The key each button sends; 0 for the diagonals (the console also reports
+// the two straight directions) and for the buttons that act on their own.
+static const char button_keys[BUTTON_COUNT] =
+{
+	'u', 0, 'l', 0, 'd', 0, 'r', 0, // d-pad, counter-clockwise from up
+	'm', 'k',                       // START: menu, SELECT: on-screen keyboard
+	0, 0,                           // L, R
+	'f', 'e', '1', ' ',             // A fire, B ENTER, X "1", Y SPACE
+};
+
+eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystick_flag, bool dialog_open)
+{
+	eButtonEvent ev;
+	ev.flags = joystick_flag;
+	if(pressed)
+	{
+		ev.flags |= KF_DOWN;
+		if(state.l)
+			ev.flags |= KF_SHIFT;
+		if(state.r)
+			ev.flags |= KF_ALT;
+	}
+	if(button < 0 || button >= BUTTON_COUNT)
+		return ev;
+	ev.key = button_keys[button];
+	switch(button)
+	{
+	case BUTTON_START:
+		state.start = pressed;
+		ev.quit = pressed && state.select;
+		break;
+	case BUTTON_SELECT:
+		state.select = pressed;
+		ev.quit = pressed && state.start;
+		break;
+	case BUTTON_L:
+		state.l = pressed;
+		ev.reset = !dialog_open;
+		break;
+	case BUTTON_R:
+		state.r = pressed;
+		ev.next_sound = !dialog_open;
+		break;
+	}
+	return ev;
+}
+
+}//namespace xHost

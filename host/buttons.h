@@ -1,0 +1,60 @@
+// The console's buttons as handler key events.
+//
+// The console reports its d-pad and eight buttons as joystick 0 with a fixed
+// numbering. A press carries the selected joystick mode, plus CAPS SHIFT while
+// L is held and SYMBOL SHIFT while R is held; a release carries the mode only,
+// so it lets both shifts go in the keyboard matrix. START and SELECT held
+// together ask to quit. L resets and R steps the heard sound source, on both
+// edges, but only while no dialog is open.
+#pragma once
+
+#include <cstdint>
+
+namespace xHost
+{
+
+enum eButton
+{
+	BUTTON_UP = 0,
+	BUTTON_UP_LEFT = 1,
+	BUTTON_LEFT = 2,
+	BUTTON_DOWN_LEFT = 3,
+	BUTTON_DOWN = 4,
+	BUTTON_DOWN_RIGHT = 5,
+	BUTTON_RIGHT = 6,
+	BUTTON_UP_RIGHT = 7,
+	BUTTON_START = 8,
+	BUTTON_SELECT = 9,
+	BUTTON_L = 10,
+	BUTTON_R = 11,
+	BUTTON_A = 12,
+	BUTTON_B = 13,
+	BUTTON_X = 14,
+	BUTTON_Y = 15,
+	BUTTON_COUNT = 16
+};
+
+struct eButtonState
+{
+	bool l = false;
+	bool r = false;
+	bool start = false;
+	bool select = false;
+};
+
+// What one button event asks of the handler: always OnKey(key, flags)
+// (key 0 included), and the side effects flagged before it.
+struct eButtonEvent
+{
+	char key = 0;
+	int flags = 0;
+	bool quit = false;       // RequestQuit(true)
+	bool reset = false;      // OnAction(reset)
+	bool next_sound = false; // "sound" option: Change(true)
+};
+
+// joystick_flag: the key-flag bit of the joystick mode; dialog_open: the
+// handler shows a dialog (its overlay is not null).
+eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystick_flag, bool dialog_open);
+
+}//namespace xHost

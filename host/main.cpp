@@ -1,0 +1,319 @@
+// The SDL program: entry point and main loop of the console build.
+//
+// One pass per host frame: input events become handler key events, the
+// handler runs a frame, the picture (with the user interface blended in while
+// a dialog is open) goes to the display and the heard sound source to the
+// audio ring. Pacing comes from the display flip and from the audio throttle,
+// which pauses the machine while the output is behind; the output runs at
+// 44100 Hz, the rate the sound sources produce, so the machine runs at full
+// speed. The console's buttons arrive as joystick 0; on a desktop, PC keys
+// stand in for them and type the Spectrum keys.
+#include "host/audio_pump.h"
+#include "host/buttons.h"
+#include "host/pc_keys.h"
+#include "host/picture.h"
+
+#include "options/option.h"
+#include "platform/handler.h"
+#include "platform/platform_options.h"
+
+#include "SDL.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace
+{
+
+using namespace xPlatform;
+using namespace xHost;
+
+enum
+{
+	DISPLAY_BITS = 16,
+	AUDIO_RATE = 44100,
+	AUDIO_CHANNELS = 2,
+	AUDIO_SAMPLES = 512, // per callback
+	EXIT_FAILED = -1,
+	CAPTION_BUFFER = 256,
+};
+
+const char kSettingsFile[] = "vantor.xml";
+
+// A termination signal ends the loop like closing the window does, so the
+// settings are saved. Installed before SDL starts, which then leaves it be.
+volatile sig_atomic_t signalled = 0;
+
+extern "C" void OnSignal(int)
+{
+	signalled = 1;
+}
+
+void CatchTermination()
+{
+	struct sigaction action;
+	memset(&action, 0, sizeof(action));
+	action.sa_handler = OnSignal;
+	sigemptyset(&action.sa_mask);
+	sigaction(SIGTERM, &action, nullptr);
+	sigaction(SIGINT, &action, nullptr);
+	sigaction(SIGHUP, &action, nullptr);
+}
+
+bool FileExists(const char* path)
+{
+	struct stat st;
+	return path && stat(path, &st) == 0;
+}
+
+class eSdlHost
+{
+public:
+	explicit eSdlHost(eHandler& h) : handler(h) {}
+	int Run();
+
+private:
+	bool Open();
+	void Close();
+	void OnEvent(const SDL_Event& event);
+	void OnButton(int button, bool pressed);
+	void UpdateVideo();
+	void UpdateAudio();
+	void ShowKeyHelp(bool first_run);
+	static void AudioCallback(void* userdata, Uint8* stream, int len);
+
+	eHandler& handler;
+	bool sdl_ready = false;
+	bool audio_open = false;
+	SDL_Surface* display = nullptr;
+	SDL_Surface* frame = nullptr;
+	SDL_Joystick* joystick = nullptr;
+	eAudioRing* ring = nullptr;
+	xOptions::eOptionB* sound = nullptr;
+	eAudioThrottle throttle;
+	eButtonState buttons;
+	ePcKeyboard pc_keys;
+	bool quit = false;
+};
+
+int eSdlHost::Run()
+{
+	SetLastFile("/");
+	const bool first_run = !FileExists(xOptions::ProfilePath(kSettingsFile));
+	handler.OnInit();
+	if(!Open())
+	{
+		Close();
+		return EXIT_FAILED;
+	}
+	if(!joystick)
+		ShowKeyHelp(first_run);
+	for(;;)
+	{
+		SDL_Event event;
+		while(SDL_PollEvent(&event))
+			OnEvent(event);
+		handler.OnLoop();
+		UpdateVideo();
+		UpdateAudio();
+		if(QuitRequested() || quit || signalled)
+			break;
+	}
+	Close();
+	return 0;
+}
+
+bool eSdlHost::Open()
+{
+	// Video first and alone, so a missing display is told apart from the rest.
+	if(SDL_Init(SDL_INIT_VIDEO) < 0)
+	{
+		fprintf(stderr, "vantor: no display available (%s); run it in a desktop session\n", SDL_GetError());
+		return false;
+	}
+	sdl_ready = true;
+	if(SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_JOYSTICK) < 0)
+	{
+		fprintf(stderr, "vantor: cannot start SDL audio and joystick support (%s)\n", SDL_GetError());
+		return false;
+	}
+	SDL_ShowCursor(SDL_DISABLE);
+	SDL_WM_SetCaption(handler.WindowCaption(), nullptr);
+
+	display = SDL_SetVideoMode(PICTURE_WIDTH, PICTURE_HEIGHT, DISPLAY_BITS, SDL_HWSURFACE | SDL_DOUBLEBUF);
+	if(!display)
+	{
+		fprintf(stderr, "vantor: no display available (%s); run it in a desktop session\n", SDL_GetError());
+		return false;
+	}
+	const SDL_PixelFormat* f = display->format;
+	frame = SDL_CreateRGBSurface(SDL_SWSURFACE, PICTURE_WIDTH, PICTURE_HEIGHT, DISPLAY_BITS,
+			f->Rmask, f->Gmask, f->Bmask, f->Amask);
+	if(!frame)
+	{
+		fprintf(stderr, "vantor: cannot create the frame surface (%s)\n", SDL_GetError());
+		return false;
+	}
+	SDL_ShowCursor(SDL_DISABLE);
+
+	SDL_AudioSpec want;
+	memset(&want, 0, sizeof(want));
+	want.freq = AUDIO_RATE;
+	want.format = AUDIO_S16LSB;
+	want.channels = AUDIO_CHANNELS;
+	want.samples = AUDIO_SAMPLES;
+	want.callback = AudioCallback;
+	want.userdata = this;
+	// No obtained spec: SDL converts to whatever the device plays.
+	if(SDL_OpenAudio(&want, nullptr) < 0)
+	{
+		fprintf(stderr, "vantor: cannot open the audio output (%s)\n", SDL_GetError());
+		return false;
+	}
+	audio_open = true;
+	sound = xOptions::FindOption("sound");
+	ring = new eAudioRing;
+	SDL_PauseAudio(0);
+
+	if(SDL_NumJoysticks() > 0)
+	{
+		joystick = SDL_JoystickOpen(0);
+		if(!joystick)
+		{
+			fprintf(stderr, "vantor: cannot open joystick 0 (%s)\n", SDL_GetError());
+			return false;
+		}
+	}
+	return true;
+}
+
+void eSdlHost::Close()
+{
+	if(audio_open)
+	{
+		SDL_PauseAudio(1);
+		// A callback may be running right now: take the ring away under the
+		// lock the callback holds, then free it.
+		SDL_LockAudio();
+		eAudioRing* r = ring;
+		ring = nullptr;
+		SDL_UnlockAudio();
+		delete r;
+	}
+	if(frame)
+		SDL_FreeSurface(frame);
+	frame = nullptr;
+	// The display surface belongs to SDL; SDL_Quit releases it.
+	display = nullptr;
+	if(joystick)
+		SDL_JoystickClose(joystick);
+	joystick = nullptr;
+	if(sdl_ready)
+		SDL_Quit();
+	sdl_ready = false;
+	handler.OnDone();
+}
+
+void eSdlHost::OnEvent(const SDL_Event& event)
+{
+	switch(event.type)
+	{
+	case SDL_JOYBUTTONDOWN:
+	case SDL_JOYBUTTONUP:
+		OnButton(event.jbutton.button, event.type == SDL_JOYBUTTONDOWN);
+		break;
+	case SDL_KEYDOWN:
+	case SDL_KEYUP:
+		{
+			const bool dialog_open = handler.OverlayData() != nullptr;
+			const ePcKeyEvent key = pc_keys.OnKey(event.key.keysym.sym, event.type == SDL_KEYDOWN, dialog_open);
+			if(key.button >= 0)
+				OnButton(key.button, key.pressed);
+			else if(key.key)
+				handler.OnKey(key.key, key.flags);
+		}
+		break;
+	case SDL_QUIT:
+		quit = true;
+		break;
+	default: // joystick axes, mouse, window events: the console has none of them
+		break;
+	}
+}
+
+void eSdlHost::OnButton(int button, bool pressed)
+{
+	const bool dialog_open = handler.OverlayData() != nullptr;
+	const eButtonEvent ev = xHost::OnButton(buttons, button, pressed, JoystickKeyFlag(), dialog_open);
+	if(ev.quit)
+		RequestQuit(true);
+	if(ev.reset)
+		handler.OnAction(A_RESET);
+	if(ev.next_sound && sound)
+		sound->Change(true);
+	handler.OnKey(ev.key, ev.flags);
+}
+
+void eSdlHost::UpdateVideo()
+{
+	if(SDL_LockSurface(frame) == 0)
+	{
+		const uint8_t* picture = handler.VideoData();
+		const uint32_t* overlay = handler.OverlayData();
+		if(overlay)
+			BlendPicture(picture, overlay, frame->pixels, frame->pitch);
+		else
+			ConvertPicture(picture, frame->pixels, frame->pitch);
+		SDL_UnlockSurface(frame);
+	}
+	SDL_BlitSurface(frame, nullptr, display, nullptr);
+	SDL_Flip(display);
+}
+
+void eSdlHost::UpdateAudio()
+{
+	SDL_LockAudio();
+	PumpAudio(handler, SelectedSource(sound), *ring, throttle);
+	SDL_UnlockAudio();
+}
+
+void eSdlHost::AudioCallback(void* userdata, Uint8* stream, int len)
+{
+	eSdlHost* host = static_cast<eSdlHost*>(userdata);
+	// Silence while the machine has not delivered a whole block yet.
+	if(len <= 0)
+		return;
+	if(!host->ring || !host->ring->Play(stream, uint32_t(len)))
+		memset(stream, 0, size_t(len));
+}
+
+void eSdlHost::ShowKeyHelp(bool first_run)
+{
+	// A desktop has no console buttons: say which PC keys stand in for them.
+	static char caption[CAPTION_BUFFER];
+	snprintf(caption, sizeof(caption), "%s - %s", handler.WindowCaption(), pc_key_caption);
+	SDL_WM_SetCaption(caption, nullptr);
+	if(!first_run)
+		return;
+	printf("Vantor keys on a PC keyboard:\n");
+	for(const char* const* line = pc_key_help; *line; ++line)
+		printf("  %s\n", *line);
+	fflush(stdout);
+}
+
+}//namespace
+
+int main(int, char**)
+{
+	CatchTermination();
+	eHandler* handler = Handler();
+	if(!handler)
+	{
+		fprintf(stderr, "vantor: the emulator is missing from this build\n");
+		return EXIT_FAILED;
+	}
+	eSdlHost host(*handler);
+	return host.Run();
+}

@@ -1,0 +1,106 @@
+// Protects the console button table: keys, press/release flags, the L/R shifts and actions, START+SELECT quitting.
+#include "host/buttons.h"
+
+#include "platform/handler.h"
+
+#include <gtest/gtest.h>
+
+using namespace xHost;
+using namespace xPlatform;
+
+namespace
+{
+
+struct State { bool l, r, start, select; };
+
+struct Case
+{
+	const char* what;
+	State before;
+	int button;
+	bool pressed;
+	int mode;
+	bool dialog;
+	char key;
+	int flags;
+	bool quit, reset, next_sound;
+	State after;
+};
+
+const State kFree = { false, false, false, false };
+const State kL = { true, false, false, false };
+const State kR = { false, true, false, false };
+const State kLR = { true, true, false, false };
+const State kStart = { false, false, true, false };
+const State kSelect = { false, false, false, true };
+const State kBoth = { false, false, true, true };
+
+const Case cases[] =
+{
+	{ "up press, Kempston", kFree, 0, true, KF_KEMPSTON, false, 'u', 0x11, false, false, false, kFree },
+	{ "left press, Cursor", kFree, 2, true, KF_CURSOR, false, 'l', 0x21, false, false, false, kFree },
+	{ "down release, QAOP", kFree, 4, false, KF_QAOP, false, 'd', 0x40, false, false, false, kFree },
+	{ "right press, Sinclair 2", kFree, 6, true, KF_SINCLAIR2, false, 'r', 0x81, false, false, false, kFree },
+	{ "diagonal 1", kFree, 1, true, KF_KEMPSTON, false, 0, 0x11, false, false, false, kFree },
+	{ "diagonal 3", kFree, 3, true, KF_KEMPSTON, false, 0, 0x11, false, false, false, kFree },
+	{ "diagonal 5", kFree, 5, false, KF_KEMPSTON, false, 0, 0x10, false, false, false, kFree },
+	{ "diagonal 7", kFree, 7, true, KF_KEMPSTON, false, 0, 0x11, false, false, false, kFree },
+	{ "A is fire", kFree, 12, true, KF_KEMPSTON, false, 'f', 0x11, false, false, false, kFree },
+	{ "B is ENTER", kFree, 13, true, KF_KEMPSTON, false, 'e', 0x11, false, false, false, kFree },
+	{ "X is 1", kFree, 14, true, KF_KEMPSTON, false, '1', 0x11, false, false, false, kFree },
+	{ "Y is SPACE", kFree, 15, true, KF_KEMPSTON, false, ' ', 0x11, false, false, false, kFree },
+	{ "button 16", kFree, 16, true, KF_KEMPSTON, false, 0, 0x11, false, false, false, kFree },
+	{ "button 255", kFree, 255, true, KF_KEMPSTON, false, 0, 0x11, false, false, false, kFree },
+	{ "negative button", kFree, -1, true, KF_KEMPSTON, false, 0, 0x11, false, false, false, kFree },
+	{ "L held adds CAPS SHIFT", kL, 14, true, KF_KEMPSTON, false, '1', 0x13, false, false, false, kL },
+	{ "R held adds SYMBOL SHIFT", kR, 12, true, KF_CURSOR, false, 'f', 0x29, false, false, false, kR },
+	{ "L and R held add both", kLR, 0, true, KF_QAOP, false, 'u', 0x4B, false, false, false, kLR },
+	{ "release carries the mode bit only", kLR, 14, false, KF_KEMPSTON, false, '1', 0x10, false, false, false, kLR },
+	{ "START alone opens the menu", kFree, 8, true, KF_KEMPSTON, false, 'm', 0x11, false, false, false, kStart },
+	{ "SELECT alone opens the keyboard", kFree, 9, true, KF_KEMPSTON, false, 'k', 0x11, false, false, false, kSelect },
+	{ "START while SELECT held quits", kSelect, 8, true, KF_KEMPSTON, false, 'm', 0x11, true, false, false, kBoth },
+	{ "SELECT while START held quits", kStart, 9, true, KF_KEMPSTON, true, 'k', 0x11, true, false, false, kBoth },
+	{ "START release with SELECT held", kBoth, 8, false, KF_KEMPSTON, false, 'm', 0x10, false, false, false, kSelect },
+	{ "L press resets; its own press has no CAPS", kFree, 10, true, KF_KEMPSTON, false, 0, 0x11, false, true, false, kL },
+	{ "L release resets again", kL, 10, false, KF_KEMPSTON, false, 0, 0x10, false, true, false, kFree },
+	{ "L press in a dialog only holds L", kFree, 10, true, KF_KEMPSTON, true, 0, 0x11, false, false, false, kL },
+	{ "L release in a dialog", kL, 10, false, KF_KEMPSTON, true, 0, 0x10, false, false, false, kFree },
+	{ "R press steps the sound source", kFree, 11, true, KF_KEMPSTON, false, 0, 0x11, false, false, true, kR },
+	{ "R release steps it again", kR, 11, false, KF_KEMPSTON, false, 0, 0x10, false, false, true, kFree },
+	{ "R press in a dialog only holds R", kFree, 11, true, KF_KEMPSTON, true, 0, 0x11, false, false, false, kR },
+};
+
+}//namespace
+
+TEST(Buttons, NumbersBecomeKeysFlagsAndActions)
+{
+	for(const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		eButtonState s;
+		s.l = c.before.l;
+		s.r = c.before.r;
+		s.start = c.before.start;
+		s.select = c.before.select;
+		const eButtonEvent ev = OnButton(s, c.button, c.pressed, c.mode, c.dialog);
+		EXPECT_EQ(ev.key, c.key);
+		EXPECT_EQ(ev.flags, c.flags);
+		EXPECT_EQ(ev.quit, c.quit);
+		EXPECT_EQ(ev.reset, c.reset);
+		EXPECT_EQ(ev.next_sound, c.next_sound);
+		EXPECT_EQ(s.l, c.after.l);
+		EXPECT_EQ(s.r, c.after.r);
+		EXPECT_EQ(s.start, c.after.start);
+		EXPECT_EQ(s.select, c.after.select);
+	}
+}
+
+TEST(Buttons, StartThenSelectQuitsOnlyOnce)
+{
+	eButtonState s;
+	EXPECT_FALSE(OnButton(s, BUTTON_START, true, KF_KEMPSTON, false).quit);
+	EXPECT_TRUE(OnButton(s, BUTTON_SELECT, true, KF_KEMPSTON, true).quit);
+	EXPECT_FALSE(OnButton(s, BUTTON_SELECT, false, KF_KEMPSTON, true).quit);
+	EXPECT_FALSE(OnButton(s, BUTTON_START, false, KF_KEMPSTON, true).quit);
+	EXPECT_FALSE(OnButton(s, BUTTON_SELECT, true, KF_KEMPSTON, false).quit);
+}

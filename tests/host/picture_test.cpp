@@ -1,0 +1,96 @@
+// Protects the picture conversion: palette lookup, overlay blending with modulo-256 sums, row pitch.
+#include "host/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace xHost;
+
+TEST(Blend, ShiftsThePictureThenAddsTheOverlayWithoutSaturation)
+{
+	struct Case { const char* what; uint8_t index; uint32_t overlay; uint16_t pixel; };
+	static const Case cases[] =
+	{
+		{ "transparent on white", 7, 0x00000000, 0xCE59 },
+		{ "half bright white", 15, 0x01000000, 0x7BEF },       // 127 per gun
+		{ "every sum wraps past 255", 15, 0x00010203, 0x0000 }, // saturating would give 0xFFFF
+		{ "green alone wraps", 4, 0x00004000, 0x0040 },        // 200 + 64 = 264 -> 8
+		{ "red halved plus overlay", 2, 0x01000010, 0x7000 },  // 100 + 16 = 116 -> 0x70
+		{ "quarter green plus overlay", 12, 0x02003000, 0x0360 }, // 63 + 48 = 111 -> 0x6C
+		{ "shift 8 hides the picture", 15, 0x08FF8040, 0x441F },
+		{ "shift 8 on black", 0, 0x08FF8040, 0x441F },
+		{ "shift 32 hides the picture", 15, 0x20FF8040, 0x441F },
+		{ "shift 255 hides the picture", 14, 0xFFFF8040, 0x441F },
+		{ "only bits 0-3 index the palette", 0xF7, 0x00000000, 0xCE59 },
+	};
+	for(const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		EXPECT_EQ(BlendPixel(c.index, c.overlay), c.pixel);
+	}
+}
+
+TEST(Blend, TransparentOverlayGivesThePlainPalette)
+{
+	for(int i = 0; i < COLOUR_COUNT; ++i)
+		EXPECT_EQ(BlendPixel(uint8_t(i), 0), palette16[i]) << i;
+}
+
+// A frame surface whose rows are padded, like SDL surfaces may be.
+struct Surface
+{
+	enum { PAD_PIXELS = 5, SENTINEL = 0xA5A5 };
+	int pitch = (PICTURE_WIDTH + PAD_PIXELS) * 2;
+	std::vector<uint16_t> pixels = std::vector<uint16_t>((PICTURE_WIDTH + PAD_PIXELS) * PICTURE_HEIGHT, SENTINEL);
+	uint16_t At(int x, int y) const { return pixels[y * (PICTURE_WIDTH + PAD_PIXELS) + x]; }
+	void ExpectPaddingUntouched() const
+	{
+		for(int y = 0; y < PICTURE_HEIGHT; ++y)
+			for(int x = PICTURE_WIDTH; x < PICTURE_WIDTH + PAD_PIXELS; ++x)
+				ASSERT_EQ(At(x, y), SENTINEL) << x << "," << y;
+	}
+};
+
+std::vector<uint8_t> Pattern()
+{
+	std::vector<uint8_t> picture(PICTURE_PIXELS);
+	for(int i = 0; i < PICTURE_PIXELS; ++i)
+		picture[i] = uint8_t((i * 7 + i / PICTURE_WIDTH) % COLOUR_COUNT);
+	return picture;
+}
+
+TEST(ConvertPicture, EveryPixelLandsInItsRowOnePitchApart)
+{
+	const std::vector<uint8_t> picture = Pattern();
+	Surface s;
+	ConvertPicture(picture.data(), s.pixels.data(), s.pitch);
+	for(int y = 0; y < PICTURE_HEIGHT; ++y)
+		for(int x = 0; x < PICTURE_WIDTH; ++x)
+			ASSERT_EQ(s.At(x, y), palette16[picture[y * PICTURE_WIDTH + x]]) << x << "," << y;
+	s.ExpectPaddingUntouched();
+}
+
+TEST(BlendPicture, OverlayPixelsMeetTheirPicturePixels)
+{
+	const std::vector<uint8_t> picture = Pattern();
+	std::vector<uint32_t> overlay(PICTURE_PIXELS, 0);
+	struct Mark { int x, y; uint32_t value; };
+	static const Mark marks[] =
+	{
+		{ 0, 0, 0x08FF8040 }, { 319, 0, 0x01000010 }, { 0, 239, 0x00010203 }, { 319, 239, 0x02003000 }, { 123, 45, 0x08000000 },
+	};
+	for(const Mark& m : marks)
+		overlay[m.y * PICTURE_WIDTH + m.x] = m.value;
+	Surface s;
+	BlendPicture(picture.data(), overlay.data(), s.pixels.data(), s.pitch);
+	for(int y = 0; y < PICTURE_HEIGHT; ++y)
+		for(int x = 0; x < PICTURE_WIDTH; ++x)
+		{
+			const int i = y * PICTURE_WIDTH + x;
+			ASSERT_EQ(s.At(x, y), BlendPixel(picture[i], overlay[i])) << x << "," << y;
+		}
+	EXPECT_EQ(s.At(123, 45), 0x0000); // shift 8, nothing added: black
+	EXPECT_EQ(s.At(0, 0), 0x441F);
+	s.ExpectPaddingUntouched();
+}
