@@ -1,9 +1,18 @@
-// Placeholder CPU with the interface the machine, the snapshots and the fast
-// tape rely on; the full Z80 core replaces the body.
+// The Zilog Z80 processor of the machine, one instruction at a time.
+//
+// Time unit: T-states of the 3.5 MHz clock, counted from the start of the
+// current video frame. Every instruction takes its documented Zilog time;
+// there is no memory or I/O contention. Memory is reached through the window
+// pointers of eMemory, ports through the device table's dispatch, and every
+// memory write first lets the ULA draw up to the moment of the write.
+// Not emulated: NMI, the data bus value of an IM 0/IM 2 acknowledge (IM 0
+// behaves as IM 1, IM 2 reads its vector at I * 256 + 0xFF), the WAIT pin.
 #pragma once
 
 #include "core/devices.h"
 #include "core/memory.h"
+#include "core/rom.h"
+#include "core/ula.h"
 
 class eZ80;
 // Called before each instruction of a frame's main part while installed.
@@ -12,13 +21,38 @@ typedef void (*eStepHook)(eZ80* cpu, void* context);
 class eZ80
 {
 public:
-	eZ80(eMemory& m, eDevices& d, int frame_tacts)
-		: memory(m), devices(d), step_hook(nullptr), step_context(nullptr), t(0), im(0), ei_tact(0),
-		  frame_tacts(frame_tacts)
+	// Executes the rest of an instruction once its opcode byte is fetched.
+	typedef void (*eOp)(eZ80& cpu);
+	// DDCB/FDCB operation: takes the operand byte, returns the result byte.
+	typedef byte (*eXyCbOp)(eZ80& cpu, byte v);
+
+	enum
 	{
-	}
-	void Reset() {}
-	void ExecuteFrame(int int_len) { (void)int_len; }
+		OPCODE_FETCH_TACTS = 4,
+		IM1_TACTS = 13,           // interrupt acceptance in IM 0 and IM 1
+		IM2_TACTS = 19,
+		IM1_VECTOR = 0x0038,
+		IM2_VECTOR_LOW = 0xFF,    // the bus idles high: the table entry is at I * 256 + 0xFF
+	};
+	// Bits of F.
+	enum
+	{
+		CF = 0x01,
+		NF = 0x02,
+		PF = 0x04,
+		F3 = 0x08,
+		HF = 0x10,
+		F5 = 0x20,
+		ZF = 0x40,
+		SF = 0x80,
+	};
+
+	eZ80(eMemory& m, eDevices& d, int frame_tacts);
+
+	void Reset();
+	// Runs from the current T-state to the end of the frame; the maskable
+	// interrupt is offered while t < int_len. On return t holds the overshoot.
+	void ExecuteFrame(int int_len);
 	int T() const { return t; }
 	int FrameTacts() const { return frame_tacts; }
 
@@ -30,23 +64,108 @@ public:
 	eStepHook StepHook() const { return step_hook; }
 	void* StepHookContext() const { return step_context; }
 
+	// One whole instruction, with the TR-DOS ROM switch before its fetch.
+	void Step()
+	{
+		rom.CheckDosSwitch(pc);
+		const byte op = Fetch();
+		normal_ops[op](*this);
+	}
+	void StepWithHook()
+	{
+		rom.CheckDosSwitch(pc);
+		if(step_hook)
+			step_hook(this, step_context);
+		const byte op = Fetch();
+		normal_ops[op](*this);
+	}
+	// Accepts the maskable interrupt now, whatever IFF1 says.
+	void Interrupt();
+	// HALT: idles in 4 T-state refresh cycles up to the frame end.
+	void Halt();
+	// R as Z80 code sees it.
+	byte R() const { return byte((r_hi & 0x80) | (r_low & 0x7F)); }
+
+	// Memory and port access used by the instruction handlers.
+	byte Read(word a) const { return memory.read[a >> 14][a & (eMemory::PAGE_SIZE - 1)]; }
+	word Read16(word a) const { return word(Read(a) | (Read(word(a + 1)) << 8)); }
+	void Write(word a, byte v)
+	{
+		// The ULA draws what memory showed up to now before the byte changes.
+		if(t > ula.RenderedTact())
+			ula.UpdateRay(t);
+		byte* w = memory.write[a >> 14];
+		if(w)
+			w[a & (eMemory::PAGE_SIZE - 1)] = v;
+	}
+	void Write16(word a, word v)
+	{
+		Write(a, byte(v));
+		Write(word(a + 1), byte(v >> 8));
+	}
+	// An opcode byte: M1 cycle with its refresh.
+	byte Fetch()
+	{
+		const byte op = Read(pc++);
+		++r_low;
+		t += OPCODE_FETCH_TACTS;
+		return op;
+	}
+	// An operand byte or word at PC; its time is in the instruction's total.
+	byte Imm() { return Read(pc++); }
+	word Imm16()
+	{
+		const word v = Read16(pc);
+		pc += 2;
+		return v;
+	}
+	void Push(word v)
+	{
+		Write(--sp, byte(v >> 8));
+		Write(--sp, byte(v));
+	}
+	word Pop()
+	{
+		const word v = Read16(sp);
+		sp += 2;
+		return v;
+	}
+	byte In(word port) { return devices.In(port, t); }
+	void Out(word port, byte v) { devices.Out(port, v, t); }
+
 	eMemory& memory;
+	eRom& rom;
+	eUla& ula;
 	eDevices& devices;
 	eStepHook step_hook;
 	void* step_context;
 	int t;
 	int im;
+	// t right after the latest EI; an interrupt is refused while t equals it.
 	int ei_tact;
 	int frame_tacts;
-	// Registers, little-endian pairs: the high half is B, D, H, A.
-	word pc = 0, sp = 0;
-	byte r_low = 0, i = 0, r_hi = 0, iff1 = 0, iff2 = 0, halted = 0;
-	word memptr = 0;
-	union { word ix = 0; struct { byte xl, xh; }; };
-	union { word iy = 0; struct { byte yl, yh; }; };
-	union { word bc = 0; struct { byte c, b; }; };
-	union { word de = 0; struct { byte e, d; }; };
-	union { word hl = 0; struct { byte l, h; }; };
-	union { word af = 0; struct { byte f, a; }; };
-	word alt_bc = 0, alt_de = 0, alt_hl = 0, alt_af = 0;
+	word pc, sp;
+	byte r_low, i, r_hi, iff1, iff2, halted;
+	word memptr;
+	// Register pairs, little-endian: the high half is B, D, H, A, IXH, IYH.
+	union { word ix; struct { byte xl, xh; }; };
+	union { word iy; struct { byte yl, yh; }; };
+	union { word bc; struct { byte c, b; }; };
+	union { word de; struct { byte e, d; }; };
+	union { word hl; struct { byte l, h; }; };
+	union { word af; struct { byte f, a; }; };
+	word alt_bc, alt_de, alt_hl, alt_af;
+
+	eOp normal_ops[256];
+	eOp cb_ops[256];
+	eOp dd_ops[256];
+	eOp fd_ops[256];
+	eOp ed_ops[256];
+	eXyCbOp xycb_ops[256];
+	// Register codes 0-7 of the encoding: B, C, D, E, H, L, none, A.
+	byte* reg_slots[8];
+
+private:
+	eZ80(const eZ80&) = delete;
+	eZ80& operator=(const eZ80&) = delete;
 };
