@@ -1,0 +1,403 @@
+// Protects the host and machine options: their values, stepping, what their menu presses do to the machine, the accessors and the state file names.
+#include "core/dazuzo.h"
+#include "core/rom.h"
+#include "disk/wd1793.h"
+#include "options/option.h"
+#include "platform/dazuzo_handler.h"
+#include "platform/platform_options.h"
+#include "sound/ay.h"
+#include "tests/platform/tape_builder.h"
+#include "tests/platform/test_files.h"
+#include "z80/z80.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace xPlatform;
+
+xOptions::eOptionB* Option(const char* name)
+{
+	xOptions::eOptionB* o = xOptions::FindOption(name);
+	EXPECT_NE(o, nullptr) << name;
+	return o;
+}
+
+std::string Value(const char* name)
+{
+	const char* v = Option(name)->Value();
+	return v ? v : "<null>";
+}
+
+class PlatformOptions : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		eDazuzoHandler::eSession session;
+		session.settings_file = false;
+		session.hand_over = false;
+		session.desktop = nullptr;
+		h->Session(session);
+		SetLastFile("/");
+		for(const char* name : { "joystick", "sound chip", "ay stereo", "drive", "tape" })
+			Option(name)->SetValue(Option(name)->Values()[0]);
+		Option("sound")->SetValue("ay");
+		Option("volume")->SetValue("50%");
+		Option("mode 48k")->SetValue("off");
+		h->OnInit();
+	}
+	void TearDown() override
+	{
+		if(Value("pause") == "on")
+			Option("pause")->Change(true);
+		while(h->PauseCounter() > 0)
+			h->PauseVideo(false);
+		h->OnDone();
+	}
+	eDazuzo* M() { return h->Machine(); }
+	// The AY's volume tables as a chip set up with these settings has them.
+	static bool VolumesAre(const eAY& ay, int chip, int stereo)
+	{
+		eAY expected;
+		expected.ApplySoundSettings(chip, stereo);
+		for(int t = 0; t < eAY::TABLES; ++t)
+		{
+			for(int i = 0; i < eAY::LEVELS; ++i)
+			{
+				if(ay.Volume(t, i) != expected.Volume(t, i))
+					return false;
+			}
+		}
+		return true;
+	}
+	std::string Write(const char* name, const std::vector<unsigned char>& data)
+	{
+		const std::string path = dir / name;
+		EXPECT_TRUE(xTestFiles::WriteFile(path, data));
+		return path;
+	}
+
+	eDazuzoHandler* h = DazuzoHandler();
+	xTestFiles::eTempDir dir;
+};
+
+TEST_F(PlatformOptions, MenuOrderFlagsAndDefaults)
+{
+	struct Case { const char* name; int order; bool in_menu; bool stored; const char* value; };
+	const Case cases[] = {
+		{ "last file", 0, false, true, "/" },
+		{ "save state", 1, true, false, "<null>" },
+		{ "load state", 2, true, false, "<null>" },
+		{ "joystick", 10, true, true, "kempston" },
+		{ "sound", 20, true, true, "ay" },
+		{ "sound chip", 24, true, true, "ay" },
+		{ "ay stereo", 25, true, true, "abc" },
+		{ "volume", 30, true, true, "50%" },
+		{ "tape", 40, true, false, "n/a" },
+		{ "fast tape", 50, true, false, "off" },
+		{ "drive", 60, true, false, "A" },
+		{ "mode 48k", 65, true, true, "off" },
+		{ "pause", 70, true, false, "off" },
+		{ "reset", 80, true, false, "<null>" },
+		{ "quit", 100, true, false, "<null>" },
+	};
+	xOptions::eOptionB* o = xOptions::eOptionB::First();
+	for(const Case& c : cases)
+	{
+		// Other parts of the program may add options of their own between these.
+		while(o && o->Name() != std::string(c.name))
+			o = o->Next();
+		ASSERT_NE(o, nullptr) << c.name << " missing or out of order";
+		EXPECT_EQ(o->Order(), c.order) << c.name;
+		EXPECT_EQ(o->InMenu(), c.in_menu) << c.name;
+		EXPECT_EQ(o->Stored(), c.stored) << c.name;
+		EXPECT_EQ(Value(c.name), c.value) << c.name;
+	}
+}
+
+TEST_F(PlatformOptions, ChoicesStepAndWrap)
+{
+	struct Case { const char* name; bool next; const char* from; const char* to; };
+	const Case cases[] = {
+		{ "joystick", true, "sinclair2", "kempston" },
+		{ "joystick", false, "kempston", "sinclair2" },
+		{ "joystick", true, "cursor", "qaop" },
+		{ "sound", true, "tape", "beeper" },
+		{ "sound", false, "beeper", "tape" },
+		{ "volume", true, "50%", "60%" },
+		{ "volume", false, "60%", "50%" },
+		{ "volume", true, "100%", "mute" },
+		{ "volume", false, "mute", "100%" },
+		{ "drive", true, "D", "A" },
+		{ "drive", false, "A", "D" },
+		{ "ay stereo", false, "abc", "mono" },
+		{ "ay stereo", true, "mono", "abc" },
+		{ "sound chip", true, "ym", "ay" },
+	};
+	for(const Case& c : cases)
+	{
+		Option(c.name)->SetValue(c.from);
+		ASSERT_EQ(Value(c.name), c.from);
+		Option(c.name)->Change(c.next);
+		EXPECT_EQ(Value(c.name), c.to) << c.name << " from " << c.from;
+	}
+}
+
+TEST_F(PlatformOptions, SoundChipAndStereoReachTheAy)
+{
+	eAY* ay = M()->Get<eAY>();
+	ASSERT_TRUE(VolumesAre(*ay, eAY::CHIP_AY, eAY::STEREO_ABC));
+	Option("sound chip")->Change(true);
+	EXPECT_EQ(Value("sound chip"), "ym");
+	EXPECT_TRUE(VolumesAre(*ay, eAY::CHIP_YM, eAY::STEREO_ABC));
+	Option("sound chip")->Change(true);
+	EXPECT_EQ(Value("sound chip"), "ay");
+	EXPECT_TRUE(VolumesAre(*ay, eAY::CHIP_AY, eAY::STEREO_ABC));
+	Option("ay stereo")->Change(false);
+	EXPECT_EQ(Value("ay stereo"), "mono");
+	EXPECT_TRUE(VolumesAre(*ay, eAY::CHIP_AY, eAY::STEREO_MONO));
+	// A value set from outside takes effect through Apply.
+	Option("ay stereo")->SetValue("bca");
+	Option("sound chip")->SetValue("ym");
+	EXPECT_TRUE(VolumesAre(*ay, eAY::CHIP_AY, eAY::STEREO_MONO));
+	Option("sound chip")->Apply();
+	EXPECT_TRUE(VolumesAre(*ay, eAY::CHIP_YM, eAY::STEREO_BCA));
+}
+
+TEST_F(PlatformOptions, Mode48kSwitchesPortDecodingWithoutReset)
+{
+	eRom* rom = M()->Get<eRom>();
+	const int page = rom->Page();
+	M()->CPU()->pc = 0x1234;
+	auto rom_answers_paging = [&] {
+		for(eDevice* const* d = M()->Devices().Writers(0x7FFD); *d; ++d)
+		{
+			if(*d == rom)
+				return true;
+		}
+		return false;
+	};
+	ASSERT_TRUE(rom_answers_paging());
+	Option("mode 48k")->Change(true);
+	EXPECT_EQ(Value("mode 48k"), "on");
+	EXPECT_TRUE(M()->Mode48k());
+	EXPECT_FALSE(rom_answers_paging());
+	EXPECT_EQ(rom->Page(), page) << "the running ROM stays until a reset";
+	EXPECT_EQ(M()->CPU()->pc, 0x1234) << "no reset";
+	h->OnAction(A_RESET);
+	EXPECT_EQ(rom->Page(), eMemory::P_ROM_48);
+	Option("mode 48k")->Change(true);
+	EXPECT_FALSE(M()->Mode48k());
+	EXPECT_TRUE(rom_answers_paging());
+}
+
+TEST_F(PlatformOptions, Mode48kFromSettingsStartsIn48kRom)
+{
+	h->OnDone();
+	Option("mode 48k")->SetValue("on");
+	xTestFiles::WriteFile(dir / "vantor.xml", "<Vantor><Options><mode_48k>on</mode_48k></Options></Vantor>");
+	ASSERT_TRUE(xOptions::ProfileDir((dir.Path() + "/").c_str()));
+	eDazuzoHandler::eSession session = h->Session();
+	session.settings_file = true;
+	h->Session(session);
+	h->OnInit();
+	EXPECT_TRUE(M()->Mode48k());
+	EXPECT_EQ(M()->Get<eRom>()->Page(), eMemory::P_ROM_48);
+	Option("mode 48k")->SetValue("off");
+	h->OnDone();
+	EXPECT_TRUE(xTestFiles::Exists(dir / "vantor.xml")) << "the session with settings saves them";
+	xOptions::ProfileDir("");
+	session.settings_file = false;
+	h->Session(session);
+	h->OnInit();
+	EXPECT_FALSE(M()->Mode48k());
+}
+
+TEST_F(PlatformOptions, TapeAndFastTapeShowTheActionResults)
+{
+	Option("tape")->Change(true);
+	EXPECT_EQ(Value("tape"), "n/a");
+	Option("fast tape")->Change(true);
+	EXPECT_EQ(Value("fast tape"), "off");
+
+	ASSERT_TRUE(h->OnOpenFile(Write("game.tap", xTestFiles::BorderProgramTap(1)).c_str()));
+	const char* expected[] = { "start", "stop", "start", "stop" };
+	for(const char* e : expected)
+	{
+		Option("tape")->Change(true);
+		EXPECT_EQ(Value("tape"), e);
+	}
+	Option("fast tape")->Change(true);
+	EXPECT_EQ(Value("fast tape"), "on");
+	EXPECT_TRUE(h->IsFullSpeed());
+	Option("fast tape")->Change(false);
+	EXPECT_EQ(Value("fast tape"), "off");
+	EXPECT_FALSE(h->IsFullSpeed());
+}
+
+TEST_F(PlatformOptions, PauseHoldsOneBalancedRequest)
+{
+	Option("pause")->Change(true);
+	EXPECT_EQ(Value("pause"), "on");
+	EXPECT_EQ(h->PauseCounter(), 1);
+	Option("pause")->Change(true);
+	EXPECT_EQ(h->PauseCounter(), 0);
+	// A value read from a hand-edited file holds no request: switching it off releases none.
+	Option("pause")->SetValue("on");
+	Option("pause")->Change(true);
+	EXPECT_EQ(Value("pause"), "off");
+	EXPECT_EQ(h->PauseCounter(), 0);
+	const qword t0 = M()->T();
+	h->OnLoop();
+	EXPECT_EQ(M()->T(), t0 + eDazuzo::FRAME_TACTS);
+}
+
+TEST_F(PlatformOptions, ResetAndQuit)
+{
+	M()->CPU()->pc = 0x4000;
+	Option("reset")->Change(true);
+	EXPECT_EQ(M()->CPU()->pc, 0);
+	EXPECT_FALSE(QuitRequested());
+	Option("quit")->Change(true);
+	EXPECT_TRUE(QuitRequested());
+	RequestQuit(false);
+	EXPECT_FALSE(QuitRequested());
+	RequestQuit(true);
+	EXPECT_TRUE(QuitRequested());
+	RequestQuit(false);
+}
+
+TEST_F(PlatformOptions, JoystickKeyFlagAndSelectedDrive)
+{
+	const char* joysticks[] = { "kempston", "cursor", "qaop", "sinclair2" };
+	const int flags[] = { KF_KEMPSTON, KF_CURSOR, KF_QAOP, KF_SINCLAIR2 };
+	for(int i = 0; i < 4; ++i)
+	{
+		Option("joystick")->SetValue(joysticks[i]);
+		EXPECT_EQ(JoystickKeyFlag(), flags[i]) << joysticks[i];
+	}
+	const char* drives[] = { "A", "B", "C", "D" };
+	for(int i = 0; i < 4; ++i)
+	{
+		Option("drive")->SetValue(drives[i]);
+		EXPECT_EQ(SelectedDrive(), i);
+	}
+}
+
+TEST_F(PlatformOptions, StateFileNames)
+{
+	// "/" + n letters + ".tap" gives a state name of n + 5 characters: 1023 fit the buffer.
+	const std::string fits = "/" + std::string(1018, 'd');
+	const std::string too_long = "/" + std::string(1019, 'd');
+	struct Case { std::string last; bool has_state; std::string state; };
+	const Case cases[] = {
+		{ "/games/game.trd", true, "/games/game.sna" },
+		{ "/games/game.tap.zip", true, "/games/game.tap.sna" },
+		{ "game.Z80", true, "game.sna" },
+		{ "C:\\games\\x.tzx", true, "C:\\games\\x.sna" },
+		{ ".tap", true, ".sna" },
+		{ "/games/game", false, "" },
+		{ "/games.d/readme", false, "" },
+		{ "/games/", false, "" },
+		{ "\\", false, "" },
+		{ "/", false, "" },
+		{ "", false, "" },
+		{ fits + ".tap", true, fits + ".sna" },
+		{ too_long + ".tap", false, "" },
+		{ too_long + "/x.tap", false, "" },
+	};
+	for(const Case& c : cases)
+	{
+		SetLastFile(c.last.c_str());
+		const char* s = StateFileName();
+		if(c.has_state)
+		{
+			ASSERT_NE(s, nullptr) << c.last.substr(0, 40);
+			EXPECT_EQ(s, c.state);
+		}
+		else
+		{
+			EXPECT_EQ(s, nullptr) << c.last.substr(0, 40);
+		}
+	}
+}
+
+TEST_F(PlatformOptions, LastFileDirectories)
+{
+	const std::string deep = "/" + std::string(600, 'a') + "/" + std::string(600, 'b') + "/x.tap";
+	struct Case { std::string last; std::string dir; };
+	const Case cases[] = {
+		{ "/games/zx/x.tap", "/games/zx/" },
+		{ "/games/zx/", "/games/zx/" },
+		{ "C:\\zx\\x.tap", "C:\\zx\\" },
+		{ "x.tap", "x.tap" },
+		{ "/", "/" },
+		{ "", "" },
+		{ deep, "/" + std::string(600, 'a') + "/" },   // the deepest directory that fits
+	};
+	for(const Case& c : cases)
+	{
+		SetLastFile(c.last.c_str());
+		EXPECT_EQ(LastFileDir(), c.dir) << c.last.substr(0, 40);
+		EXPECT_EQ(LastFile(), c.last);
+	}
+}
+
+TEST_F(PlatformOptions, SaveStateNeedsALastFile)
+{
+	SetLastFile("/");
+	Option("save state")->Change(true);
+	Option("load state")->Change(true);
+	EXPECT_STREQ(LastFile(), "/") << "no state file, nothing opened or saved";
+
+	const std::string game = dir / "game.trd";
+	SetLastFile(game.c_str());
+	Option("save state")->Change(true);
+	EXPECT_EQ(LastFile(), dir / "game.sna");
+	ASSERT_TRUE(xTestFiles::Exists(dir / "game.sna"));
+	M()->CPU()->pc = 0x8000;
+	Option("load state")->Change(true);
+	EXPECT_EQ(LastFile(), dir / "game.sna");
+	EXPECT_NE(M()->CPU()->pc, 0x8000) << "the saved state was loaded";
+}
+
+// A TR-DOS disk image whose first directory entry names the file.
+std::vector<unsigned char> TrdNamed(const char* name)
+{
+	std::vector<unsigned char> trd(eFloppyDrive::TRD_SIZE, 0);
+	for(int i = 0; name[i] && i < 8; ++i)
+		trd[i] = uint8_t(name[i]);
+	unsigned char* sys = &trd[(eFloppyDrive::SYSTEM_SECTOR - 1) * eFloppyDrive::SECTOR_SIZE];
+	sys[eFloppyDrive::SYS_FIRST_FREE_TRACK] = 1;
+	sys[eFloppyDrive::SYS_DISK_TYPE] = eFloppyDrive::DISK_TYPE_80_DS;
+	sys[eFloppyDrive::SYS_FILES] = 1;
+	sys[eFloppyDrive::SYS_TRDOS_ID] = eFloppyDrive::TRDOS_ID;
+	return trd;
+}
+
+std::string FirstName(eFloppyDrive& drive)
+{
+	unsigned char sector[eFloppyDrive::SECTOR_SIZE];
+	if(!drive.disk || !drive.ReadSector(0, 0, 1, sector))
+		return "<no disk>";
+	return std::string(reinterpret_cast<char*>(sector), 8);
+}
+
+TEST_F(PlatformOptions, DriveChoosesWhereADiskGoes)
+{
+	eWD1793* fdc = M()->Get<eWD1793>();
+	ASSERT_TRUE(h->OnOpenFile(Write("first.trd", TrdNamed("FIRST   ")).c_str()));
+	Option("drive")->SetValue("C");
+	ASSERT_TRUE(h->OnOpenFile(Write("second.trd", TrdNamed("SECOND  ")).c_str()));
+	EXPECT_EQ(FirstName(fdc->Drive(0)), "FIRST   ");
+	EXPECT_EQ(FirstName(fdc->Drive(1)), "<no disk>");
+	EXPECT_EQ(FirstName(fdc->Drive(2)), "SECOND  ");
+	EXPECT_EQ(FirstName(fdc->Drive(3)), "<no disk>");
+}
+
+}//namespace
