@@ -179,6 +179,26 @@ TEST(AY, NoisePeriodZeroShiftsEveryTick)
 	EXPECT_GT(changes, 20);
 }
 
+TEST(AY, NoiseIsAMaximalSeventeenBitSequence)
+{
+	// A maximal 17-bit shifter repeats after 2^17 - 1 steps (a prime, so no
+	// shorter period is possible) and is high in half of them.
+	const int period = (1 << 17) - 1;
+	eAY ay;
+	ay.FrameStart();
+	Write(ay, 7, MIXER_NOISE_A);
+	Write(ay, 8, 15);
+	const std::vector<dword> out = LeftLevels(ay, 2 * period);
+	int high = 0;
+	for(int i = 0; i < period; ++i)
+	{
+		ASSERT_EQ(out[i], out[i + period]) << "tick " << i;
+		high += out[i] != 0;
+	}
+	EXPECT_GE(high, period / 2);
+	EXPECT_LE(high, period / 2 + 1);
+}
+
 TEST(AY, EnvelopeShapes)
 {
 	// Envelope period 1 steps once per tick. Level after n ticks, for

@@ -111,6 +111,39 @@ TEST(SoundRenderer, StepOnASampleBoundaryGivesOneSampleAtHalfLevel)
 	EXPECT_EQ(Right(out[6]), 10000u);
 }
 
+TEST(SoundRenderer, PulseInsideOneSlotIsMirroredBySymmetry)
+{
+	// The kernel is symmetric, so a pulse over fractions [a, b) of a slot and
+	// one over [64 - b, 64 - a) give the same two samples in swapped order.
+	struct eCase { dword a, b; };
+	const eCase cases[] = { { 0, 1 }, { 3, 20 }, { 10, 54 }, { 40, 63 }, { 30, 34 } };
+	const dword level = 32767;
+	for(const eCase& c : cases)
+	{
+		std::vector<dword> out[2];
+		const dword from[2] = { c.a, 64 - c.b }, to[2] = { c.b, 64 - c.a };
+		for(int m = 0; m < 2; ++m)
+		{
+			eProbe s;
+			TickClock(s);
+			s.FrameStart();
+			s.SetLevels(5 * 64 + from[m], level, 0);
+			s.SetLevels(5 * 64 + to[m], 0, 0);
+			s.FrameEnd(10 * 64);
+			out[m] = s.Samples();
+			ASSERT_EQ(out[m].size(), 10u);
+		}
+		for(int m = 0; m < 2; ++m)
+		{
+			EXPECT_GT(Left(out[m][5]), 0u) << c.a << ".." << c.b;
+			EXPECT_GT(Left(out[m][6]), 0u) << c.a << ".." << c.b;
+			EXPECT_EQ(Left(out[m][4]) + Left(out[m][7]), 0u) << c.a << ".." << c.b;
+		}
+		EXPECT_NEAR(int(Left(out[0][5])), int(Left(out[1][6])), 1) << c.a << ".." << c.b;
+		EXPECT_NEAR(int(Left(out[0][6])), int(Left(out[1][5])), 1) << c.a << ".." << c.b;
+	}
+}
+
 TEST(SoundRenderer, PulseOfWholePeriodsKeepsItsArea)
 {
 	// A pulse of L lasting m sample periods meets every kernel tap m times,
