@@ -1,8 +1,10 @@
 // File types: what the program can open or save, chosen by extension.
 //
 // Every type is a static object in one registration list. The extension is
-// the text after the last '.' of the whole name (or the whole name when it
-// has none), with 'A'-'Z' lowered; it is compared exactly.
+// the text after the last '.' of the name's last path component (the whole
+// component when it has none), with 'A'-'Z' lowered; it is compared exactly.
+// Dots in directory names therefore never make an extension, and a file
+// named just "sna" opens as a snapshot wherever it lies.
 #pragma once
 
 #include "options/list.h"

@@ -25,8 +25,14 @@ eFileType* eFileType::Find(const char* extension)
 
 bool FileExtension(const char* name, char (&extension)[EXTENSION_BUFFER])
 {
-	const char* dot = strrchr(name, '.');
-	const char* src = dot ? dot + 1 : name;
+	const char* base = name;
+	for(const char* p = name; *p; ++p)
+	{
+		if(*p == '/' || *p == '\\')
+			base = p + 1;
+	}
+	const char* dot = strrchr(base, '.');
+	const char* src = dot ? dot + 1 : base;
 	const size_t len = strlen(src);
 	if(len >= sizeof(extension))
 	{
