@@ -2,6 +2,7 @@
 // chosen border and screen memory.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -33,27 +34,27 @@ inline std::vector<unsigned char> Sna48(const std::vector<unsigned char>& ram_in
 	std::vector<unsigned char> ram = ram_in;
 	ram[STACK_ADDRESS - RAM_START] = uint8_t(PARK_ADDRESS);
 	ram[STACK_ADDRESS - RAM_START + 1] = uint8_t(PARK_ADDRESS >> 8);
-	std::vector<unsigned char> sna(SNA_HEADER, 0);
+	std::vector<unsigned char> sna(SNA_HEADER + ram.size(), 0);
 	sna[19] = 0;  // IFF2: interrupts off
 	sna[23] = uint8_t(STACK_ADDRESS);
 	sna[24] = uint8_t(STACK_ADDRESS >> 8);
 	sna[25] = 1;  // IM 1
 	sna[26] = uint8_t(border);
-	sna.insert(sna.end(), ram.begin(), ram.end());
+	std::copy(ram.begin(), ram.end(), sna.begin() + SNA_HEADER);
 	return sna;
 }
 
 // Z80 version 1, uncompressed: PC in the header.
 inline std::vector<unsigned char> Z80v1(const std::vector<unsigned char>& ram, int pc, int border)
 {
-	std::vector<unsigned char> z80(Z80_V1_HEADER, 0);
+	std::vector<unsigned char> z80(Z80_V1_HEADER + ram.size(), 0);
 	z80[6] = uint8_t(pc);
 	z80[7] = uint8_t(pc >> 8);
 	z80[8] = uint8_t(STACK_ADDRESS);
 	z80[9] = uint8_t(STACK_ADDRESS >> 8);
 	z80[12] = uint8_t((border & 7) << 1);  // bit 5 clear: not compressed
 	z80[29] = 1;                           // IM 1
-	z80.insert(z80.end(), ram.begin(), ram.end());
+	std::copy(ram.begin(), ram.end(), z80.begin() + Z80_V1_HEADER);
 	return z80;
 }
 
