@@ -1,0 +1,255 @@
+// Protects the menu and the on-screen keyboard as the console drives them
+// through the handler: toggling, the option buttons and their texts, value
+// stepping, commands, and keys reaching the machine with their shifts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "options/option.h"
+#include "tests/ui/ui_session.h"
+#include "ui/keyboard.h"
+#include "ui/menu.h"
+
+using namespace xUi;
+using namespace xUiTest;
+
+namespace
+{
+
+class MenuTest : public UiSession {};
+
+TEST_F(MenuTest, MOpensTheMenuOnOpenFileAndClosesIt)
+{
+	EXPECT_FALSE(DialogOpen());
+	Press('m');
+	ASSERT_TRUE(DialogOpen());
+	EXPECT_EQ(Main()->Shown()->id, eMenu::kMenuId);
+	Release('m');
+	EXPECT_EQ(std::string(FocusedText()).substr(0, 9), "open file");
+	Tap("d");
+	EXPECT_EQ(std::string(FocusedText()).substr(0, 10), "save state");
+	EXPECT_GT(CountColour(eRect(8, 8, 138, 110), kColourDialog), 0);
+	Tap("m");
+	EXPECT_FALSE(DialogOpen());
+	EXPECT_EQ(CountColour(eRect(0, 0, kOverlayWidth, kOverlayHeight), kColourTransparent),
+		kOverlayWidth * kOverlayHeight);
+}
+
+TEST_F(MenuTest, KReplacesTheMenuByTheKeyboardAndMBack)
+{
+	Tap("m");
+	Tap("k");
+	ASSERT_TRUE(DialogOpen());
+	EXPECT_EQ(Main()->Shown()->id, xUi::eKeyboard::kKeyboardId);
+	EXPECT_EQ(CountColour(eRect(8, 8, 138, 110), kColourDialog), 0); // the menu's area is cleared
+	Tap("m");
+	EXPECT_EQ(Main()->Shown()->id, eMenu::kMenuId);
+	Tap("m");
+	EXPECT_FALSE(DialogOpen());
+}
+
+TEST_F(MenuTest, FifteenButtonsFromOpenFileToQuit)
+{
+	Tap("m");
+	const char* expected[] = {
+		"open file         >",
+		"save state         ",
+		"load state         ",
+		"joystick   kempston",
+		"sound            ay",
+		"sound chip       ay",
+		"ay stereo       abc",
+		"volume          50%",
+		"tape            n/a",
+		"fast tape       off",
+		"drive             A",
+		"mode 48k        off",
+		"pause           off",
+		"reset              ",
+		"quit               ",
+	};
+	eDialog* menu = Shown();
+	ASSERT_EQ(menu->ChildCount(), 15);
+	for(int i = 0; i < 15; ++i)
+	{
+		const eButton* b = static_cast<const eButton*>(menu->Child(i));
+		EXPECT_STREQ(b->Text(), expected[i]);
+		EXPECT_EQ(b->bound, eRect(6, 6 + 6 * i, 124, 12 + 6 * i));
+		EXPECT_EQ(b->id, i);
+		// Drawn in the font, line by line: absolute x 16, y 14 + 6 i.
+		EXPECT_TRUE(TextAt(16, 14 + 6 * i, expected[i])) << expected[i];
+	}
+	EXPECT_EQ(menu->bound, eRect(8, 8, 138, 110));
+	EXPECT_EQ(strlen(expected[3]), 19u);
+	// The focused first line is green around its glyphs, the rest is the menu's grey.
+	EXPECT_EQ(Pixel(14, 14), kColourFocus);
+	EXPECT_EQ(Pixel(14, 20), kColourDialog);
+}
+
+TEST_F(MenuTest, LeftAndRightStepValues)
+{
+	Tap("m");
+	Tap("ddddddd");
+	ASSERT_EQ(std::string(FocusedText()), "volume          50%");
+	Tap("r");
+	EXPECT_EQ(std::string(FocusedText()), "volume          60%");
+	EXPECT_TRUE(TextAt(16, 14 + 6 * 7, "volume          60%"));
+	Tap("l");
+	EXPECT_EQ(std::string(FocusedText()), "volume          50%");
+	EXPECT_STREQ(xOptions::FindOption("volume")->Value(), "50%");
+}
+
+TEST_F(MenuTest, RightOnResetDoesNothingAndFireResets)
+{
+	Tap("m");
+	Tap("ddddddddddddd");
+	ASSERT_EQ(std::string(FocusedText()).substr(0, 5), "reset");
+	eControl* reset = Shown()->Focus();
+	// A key held in the matrix shows whether the machine was reset.
+	handler->OnKey('Q', xPlatform::KF_UI_SENDER | xPlatform::KF_DOWN);
+	ASSERT_TRUE(MatrixKey(2, 0));
+	Tap("r");
+	EXPECT_EQ(Shown()->Focus(), reset);
+	EXPECT_TRUE(MatrixKey(2, 0));
+	Press('f');
+	EXPECT_FALSE(MatrixKey(2, 0));
+	Release('f');
+	EXPECT_TRUE(DialogOpen());
+}
+
+TEST_F(MenuTest, JoystickKeysDoNotReachTheMachineWhileTheMenuIsOpen)
+{
+	Tap("m");
+	handler->OnKey('Q', xPlatform::KF_KEMPSTON | xPlatform::KF_DOWN);
+	EXPECT_FALSE(MatrixKey(2, 0));
+}
+
+TEST_F(MenuTest, ButtonTextNeverOverflowsItsBuffer)
+{
+	// Long texts on an option kept off the menu.
+	static struct eLongOption : public xOptions::eOptionB
+	{
+		eLongOption() { in_menu = false; }
+		const char* Name() const override { return "a very long option name indeed"; }
+		const char* Value() const override { return "and a long value too"; }
+	} long_option;
+	static struct eShortOption : public xOptions::eOptionB
+	{
+		eShortOption() { in_menu = false; }
+		const char* Name() const override { return "x"; }
+	} short_option;
+	struct { xOptions::eOptionB* option; int width; size_t size; const char* text; } cases[] = {
+		{ &long_option, 118, 65, "a very long option name indeedand a long value too" },
+		{ &long_option, 118, 10, "a very lo" },
+		{ &long_option, 306, 65, "a very long option name indeed and a long value too" },
+		{ &long_option, 600, 40, "a very long option name indeed         " },
+		{ &short_option, 30, 65, "x    " },
+		{ &short_option, 30, 1, "" },
+	};
+	for(const auto& c : cases)
+	{
+		eOptionButton b(c.option);
+		b.bound = eRect(0, 0, c.width, 6);
+		char text[80];
+		memset(text, '#', sizeof(text));
+		eMenu::ButtonText(b, text, c.size);
+		EXPECT_STREQ(text, c.text);
+		EXPECT_EQ(text[c.size], '#') << "wrote past the buffer";
+	}
+}
+
+class KeyboardTest : public UiSession
+{
+protected:
+	void SetUp() override
+	{
+		UiSession::SetUp();
+		Tap("k");
+		ASSERT_TRUE(DialogOpen());
+		keyboard = static_cast<xUi::eKeyboard*>(Shown());
+	}
+	xUi::eKeyboard* keyboard = nullptr;
+};
+
+TEST_F(KeyboardTest, FortyKeysInFourRows)
+{
+	ASSERT_EQ(keyboard->ChildCount(), 40);
+	EXPECT_EQ(keyboard->bound, eRect(143, 8, 312, 78));
+	const char ids[] = "1234567890QWERTYUIOPASDFGHJKLecZXCVBNMs ";
+	for(int i = 0; i < 40; ++i)
+	{
+		const eButton* b = keyboard->KeyButton(i);
+		const int r = i / 10, k = i % 10;
+		EXPECT_EQ(b->bound, eRect(6 + 16 * k, 6 + 16 * r, 19 + 16 * k, 14 + 16 * r)) << i;
+		EXPECT_EQ(b->id, uint8_t(ids[i])) << i;
+		EXPECT_TRUE(b->latch_colour);
+	}
+	EXPECT_STREQ(keyboard->KeyButton(xUi::eKeyboard::kCapsChild)->Text(), "Cs");
+	EXPECT_STREQ(keyboard->KeyButton(xUi::eKeyboard::kSymbolChild)->Text(), "Ss");
+	struct { const char* caption; int id; } names[] = {
+		{ "Cs", 'c' }, { "Ss", 's' }, { "En", 'e' }, { "Sp", ' ' }, { "Q", 'Q' }, { "Xy", kNoId }, { "", kNoId },
+	};
+	for(const auto& n : names)
+		EXPECT_EQ(xUi::eKeyboard::KeyId(n.caption), n.id) << n.caption;
+}
+
+TEST_F(KeyboardTest, FireOnQPressesAndReleasesQInTheMatrix)
+{
+	Tap("d"); // from "1" down to "Q"
+	ASSERT_STREQ(FocusedText(), "Q");
+	Press('f');
+	EXPECT_TRUE(MatrixKey(2, 0)); // sent with the interface's own flag past the open dialog
+	EXPECT_EQ(keyboard->key, 'Q');
+	EXPECT_TRUE(keyboard->pressed);
+	Release('f');
+	EXPECT_FALSE(MatrixKey(2, 0));
+	EXPECT_FALSE(keyboard->pressed);
+	EXPECT_FALSE(MatrixKey(0, 0));
+}
+
+TEST_F(KeyboardTest, SpaceOnCapsShiftLatchesItUntilSpaceAgain)
+{
+	Tap("ddd");
+	ASSERT_STREQ(FocusedText(), "Cs");
+	Tap(" ");
+	EXPECT_TRUE(keyboard->caps);
+	EXPECT_TRUE(MatrixKey(0, 0));
+	// Latched and focused is purple; moving away shows red.
+	EXPECT_EQ(Pixel(149, 62), kColourLatchedFocus);
+	Tap("r");
+	EXPECT_EQ(Pixel(149, 62), kColourLatched);
+	// Z typed meanwhile carries CAPS SHIFT.
+	Press('f');
+	EXPECT_TRUE(MatrixKey(0, 1));
+	EXPECT_TRUE(MatrixKey(0, 0));
+	Release('f');
+	EXPECT_FALSE(MatrixKey(0, 1));
+	EXPECT_TRUE(MatrixKey(0, 0));
+	Tap("l");
+	Tap(" ");
+	EXPECT_FALSE(keyboard->caps);
+	EXPECT_FALSE(MatrixKey(0, 0));
+	EXPECT_EQ(Pixel(149, 62), kColourFocus);
+}
+
+TEST_F(KeyboardTest, TheHostShiftButtonShowsOnCapsShift)
+{
+	eButton* cs = keyboard->KeyButton(xUi::eKeyboard::kCapsChild);
+	Press('r', xPlatform::KF_SHIFT);
+	EXPECT_TRUE(cs->pressed);
+	EXPECT_TRUE(keyboard->caps);
+	EXPECT_TRUE(MatrixKey(0, 0));
+	Release('r'); // the first event without the shift flag
+	EXPECT_FALSE(cs->pressed);
+	EXPECT_FALSE(keyboard->caps);
+	EXPECT_FALSE(MatrixKey(0, 0));
+}
+
+TEST_F(KeyboardTest, KClosesTheKeyboard)
+{
+	Tap("k");
+	EXPECT_FALSE(DialogOpen());
+	EXPECT_EQ(CountColour(eRect(143, 8, 312, 78), kColourTransparent), 169 * 70);
+}
+
+}//namespace

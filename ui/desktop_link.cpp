@@ -1,0 +1,53 @@
+#include "ui/desktop_link.h"
+
+#include "ui/desktop.h"
+#include "ui/font.h"
+#include "ui/main_dialog.h"
+
+namespace xUi
+{
+
+enum { kCellWidth = 6, kCellHeight = 6 };
+
+eDesktopLink::eDesktopLink()
+{
+	FontInit(kCellWidth, kCellHeight);
+	desktop = new eDesktop;
+	main = new eMainDialog;
+	desktop->Insert(main);
+	// Gives the main dialog the desktop's focus now, so that keys arriving
+	// before the first frame is drawn are not lost.
+	desktop->Update();
+}
+
+eDesktopLink::~eDesktopLink()
+{
+	delete desktop;
+}
+
+bool eDesktopLink::OnKey(char key, int flags)
+{
+	return desktop->OnKey(uint8_t(key), flags);
+}
+
+bool eDesktopLink::DialogOpen() const
+{
+	return main->Shown() != nullptr;
+}
+
+void eDesktopLink::Update()
+{
+	desktop->Update();
+}
+
+const uint32_t* eDesktopLink::Overlay() const
+{
+	return OverlayBuffer();
+}
+
+xPlatform::eDesktopLink* CreateDesktop()
+{
+	return new eDesktopLink;
+}
+
+}//namespace xUi

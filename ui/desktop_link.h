@@ -1,0 +1,35 @@
+// The user interface as the handler sees it: a desktop holding the main
+// dialog, with the font set to 6 x 6 cells. CreateDesktop is the factory a
+// handler session installs to get the menu, browser and keyboard.
+#pragma once
+
+#include "platform/desktop_link.h"
+
+namespace xUi
+{
+
+class eDesktop;
+class eMainDialog;
+
+xPlatform::eDesktopLink* CreateDesktop();
+
+// What CreateDesktop returns; tests reach the controls through it.
+class eDesktopLink : public xPlatform::eDesktopLink
+{
+public:
+	eDesktopLink();
+	~eDesktopLink() override;
+	bool OnKey(char key, int flags) override;
+	bool DialogOpen() const override;
+	void Update() override;
+	const uint32_t* Overlay() const override;
+
+	eDesktop* Desktop() const { return desktop; }
+	eMainDialog* Main() const { return main; }
+
+private:
+	eDesktop* desktop;  // owned; owns main
+	eMainDialog* main;
+};
+
+}//namespace xUi

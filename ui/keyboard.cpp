@@ -1,0 +1,87 @@
+#include "ui/keyboard.h"
+
+#include <cstring>
+
+namespace xUi
+{
+
+static const char* const kCaptions[eKeyboard::kRows][eKeyboard::kColumns] = {
+	{ "1", "2", "3", "4", "5", "6", "7", "8", "9", "0" },
+	{ "Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P" },
+	{ "A", "S", "D", "F", "G", "H", "J", "K", "L", "En" },
+	{ "Cs", "Z", "X", "C", "V", "B", "N", "M", "Ss", "Sp" },
+};
+
+static const eRect kKeyboardBound(143, 8, 312, 78);
+
+eKeyboard::eKeyboard() : key(0), pressed(false), caps(false), symbol(false), last_flags(0)
+{
+}
+
+uint8_t eKeyboard::KeyId(const char* caption)
+{
+	if(caption[0] && !caption[1])
+		return uint8_t(caption[0]);
+	static const struct { const char* caption; char key; } named[] = {
+		{ "Cs", 'c' }, { "Ss", 's' }, { "En", 'e' }, { "Sp", ' ' },
+	};
+	for(const auto& n : named)
+		if(!strcmp(caption, n.caption))
+			return uint8_t(n.key);
+	return kNoId;
+}
+
+void eKeyboard::Init()
+{
+	background = kColourDialog;
+	bound = kKeyboardBound;
+	for(int r = 0; r < kRows; ++r)
+		for(int k = 0; k < kColumns; ++k)
+		{
+			eButton* b = new eButton;
+			const int left = kKeyMargin + kKeyPitch * k;
+			const int top = kKeyMargin + kKeyPitch * r;
+			b->bound = eRect(left, top, left + kKeyWidth, top + kKeyHeight);
+			b->SetText(kCaptions[r][k]);
+			b->id = KeyId(kCaptions[r][k]);
+			Insert(b);
+		}
+}
+
+bool eKeyboard::OnKey(uint8_t k, int flags)
+{
+	// The host's shift buttons press and release the on-screen shift keys.
+	const int changed_flags = flags ^ last_flags;
+	if(changed_flags & kKeyCaps)
+	{
+		eButton* b = KeyButton(kCapsChild);
+		b->latched = false;
+		b->pressed = flags & kKeyCaps;
+	}
+	if(changed_flags & kKeySymbol)
+	{
+		eButton* b = KeyButton(kSymbolChild);
+		b->latched = false;
+		b->pressed = flags & kKeySymbol;
+	}
+	last_flags = flags;
+	return eDialog::OnKey(k, flags);
+}
+
+void eKeyboard::OnNotify(int value, uint8_t from_id)
+{
+	const bool down = value == eButton::kPressedValue;
+	if(from_id == 'c')
+		caps = down;
+	else if(from_id == 's')
+		symbol = down;
+	else
+	{
+		key = from_id;
+		pressed = down;
+	}
+	if(parent)
+		parent->OnNotify(value, id);
+}
+
+}//namespace xUi

@@ -1,0 +1,43 @@
+// The on-screen Spectrum keyboard: 40 buttons in four rows of ten, each
+// reporting its matrix key code ('c' CAPS SHIFT, 's' SYMBOL SHIFT, 'e' ENTER,
+// ' ' SPACE, else the character itself). A key press or release goes to the
+// main dialog, which sends it to the machine with the shift states. Space
+// latches a key, so CAPS SHIFT can be held while another key is pressed;
+// the host's shift buttons show on the "Cs" and "Ss" keys.
+#pragma once
+
+#include "ui/button.h"
+#include "ui/dialog.h"
+
+namespace xUi
+{
+
+class eKeyboard : public eDialog
+{
+public:
+	enum
+	{
+		kKeyboardId = 1,
+		kRows = 4, kColumns = 10,
+		kCapsChild = 30, kSymbolChild = 38,
+		kKeyPitch = 16, kKeyMargin = 6, kKeyWidth = 13, kKeyHeight = 8,
+	};
+
+	eKeyboard();
+	void Init() override;
+	bool OnKey(uint8_t key, int flags) override;
+	void OnNotify(int value, uint8_t from_id) override;
+
+	// The matrix key code of a caption, kNoId for none.
+	static uint8_t KeyId(const char* caption);
+
+	eButton* KeyButton(int index) const { return static_cast<eButton*>(children[index]); }
+
+	uint8_t key;   // the last key pressed or released on screen
+	bool pressed;
+	bool caps;
+	bool symbol;
+	int last_flags;
+};
+
+}//namespace xUi

@@ -1,0 +1,98 @@
+#include "ui/main_dialog.h"
+
+#include "platform/handler.h"
+#include "platform/platform_options.h"
+#include "ui/file_open_dialog.h"
+#include "ui/keyboard.h"
+#include "ui/menu.h"
+#include "ui/option_open_file.h"
+
+namespace xUi
+{
+
+eMainDialog::eMainDialog() : close_request(false)
+{
+	background = kColourTransparent;
+}
+
+void eMainDialog::Close()
+{
+	if(children[0])
+		Delete(children[0]);
+	focus = nullptr;
+}
+
+void eMainDialog::Toggle(uint8_t child_id)
+{
+	const bool was_shown = children[0] && children[0]->id == child_id;
+	Close();
+	if(was_shown)
+		return;
+	eControl* c = child_id == eKeyboard::kKeyboardId ? static_cast<eControl*>(new eKeyboard)
+		: static_cast<eControl*>(new eMenu);
+	c->id = child_id;
+	Insert(c);
+}
+
+bool eMainDialog::OnKey(uint8_t key, int flags)
+{
+	switch(key)
+	{
+	case 'k':
+		Toggle(eKeyboard::kKeyboardId);
+		return true;
+	case 'm':
+		Toggle(eMenu::kMenuId);
+		return true;
+	}
+	return eDialog::OnKey(key, flags);
+}
+
+void eMainDialog::OnNotify(int value, uint8_t from_id)
+{
+	(void)value;
+	eControl* shown = children[0];
+	xPlatform::eHandler* handler = xPlatform::Handler();
+	if(!shown || shown->id != from_id || !handler)
+		return;
+	if(from_id == eFileOpenDialog::kBrowserId)
+	{
+		const eFileOpenDialog* browser = static_cast<const eFileOpenDialog*>(shown);
+		if(browser->Chosen())
+			handler->OnOpenFile(browser->Chosen()); // a failed open closes the browser too
+		close_request = true;
+	}
+	else if(from_id == eKeyboard::kKeyboardId)
+	{
+		const eKeyboard* k = static_cast<const eKeyboard*>(shown);
+		int flags = kKeyFromUi;
+		if(k->pressed)
+			flags |= kKeyPressed;
+		if(k->caps)
+			flags |= kKeyCaps;
+		if(k->symbol)
+			flags |= kKeySymbol;
+		handler->OnKey(char(k->key), flags);
+	}
+}
+
+void eMainDialog::Update()
+{
+	eDialog::Update();
+	if(close_request)
+	{
+		close_request = false;
+		Close();
+	}
+	eOptionOpenFile& open_file = OpenFileOption();
+	if(open_file.open_request)
+	{
+		open_file.open_request = 0;
+		Close();
+		eFileOpenDialog* browser = new eFileOpenDialog(xPlatform::LastFileDir());
+		browser->id = eFileOpenDialog::kBrowserId;
+		Insert(browser);
+	}
+}
+
+}//namespace xUi

@@ -1,0 +1,42 @@
+// The options menu: one button per option marked for the menu, in option
+// order, each showing the option's name and, right-aligned, its value.
+// Fire, enter or space steps the option forward; 'l' and 'r' step options
+// that have a list of values backward and forward. The menu is rebuilt from
+// the options each time it opens.
+#pragma once
+
+#include <cstddef>
+
+#include "options/option.h"
+#include "ui/button.h"
+#include "ui/dialog.h"
+
+namespace xUi
+{
+
+class eOptionButton : public eButton
+{
+public:
+	explicit eOptionButton(xOptions::eOptionB* option);
+	bool OnKey(uint8_t key, int flags) override;
+	// Shows the option's current name and value.
+	void Refresh();
+
+	xOptions::eOptionB* option; // not owned
+};
+
+class eMenu : public eDialog
+{
+public:
+	enum { kMenuId = 2, kLeft = 8, kTop = 8, kWidth = 130, kMargin = 6, kButtonWidth = 118 };
+
+	void Init() override;
+	void OnNotify(int value, uint8_t from_id) override;
+
+	// Name, blanks and value filling the button's width in characters; no
+	// blank when they need the whole width or more. Never more than size - 1
+	// characters are written.
+	static void ButtonText(const eOptionButton& button, char* text, size_t size);
+};
+
+}//namespace xUi
