@@ -27,7 +27,7 @@ public:
 		EAR_BIT = 0x40,
 		SIGNAL_LEVEL = 1000,     // sound level while the signal is high
 	};
-	static const qword NEVER = 0x7FFFFFFFFFFFFFFFull;
+	static constexpr qword NEVER = 0x7FFFFFFFFFFFFFFFull;
 
 	explicit eTape(eDazuzo* machine);
 	static eDeviceId Id() { return D_TAPE; }

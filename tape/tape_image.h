@@ -33,9 +33,9 @@ public:
 		CLOSING_PULSE = 350000,         // 100 ms of silence after the last edge
 	};
 	// A pulse of this length stops the tape.
-	static const dword STOP_MARKER = 0xFFFFFFFFu;
+	static constexpr dword STOP_MARKER = 0xFFFFFFFFu;
 	// Pilot count meaning "no pilot and no sync pulses".
-	static const dword NO_PILOT = 0xFFFFFFFFu;
+	static constexpr dword NO_PILOT = 0xFFFFFFFFu;
 
 	struct eBlock
 	{

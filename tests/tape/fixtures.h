@@ -1,0 +1,239 @@
+// Builders for tape image files: TAP blocks, TZX blocks and CSW files.
+#pragma once
+
+#include "core/device.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xTapeFixture
+{
+
+using Bytes = std::vector<byte>;
+
+// A heap copy of exactly the data's size, so that the address sanitizer
+// reports a read one byte past the end.
+inline std::unique_ptr<byte[]> Exact(const Bytes& b)
+{
+	std::unique_ptr<byte[]> p(new byte[b.size()]);
+	if(!b.empty())
+		memcpy(p.get(), b.data(), b.size());
+	return p;
+}
+
+// Byte by byte: GCC 12 misreads range inserts into freshly built small vectors.
+inline void Put(Bytes& to, const Bytes& what)
+{
+	to.reserve(to.size() + what.size());
+	for(byte v : what)
+		to.push_back(v);
+}
+
+inline void Put16(Bytes& to, dword v)
+{
+	to.push_back(byte(v));
+	to.push_back(byte(v >> 8));
+}
+
+inline void Put24(Bytes& to, dword v)
+{
+	Put16(to, v);
+	to.push_back(byte(v >> 16));
+}
+
+inline void Put32(Bytes& to, dword v)
+{
+	Put16(to, v);
+	Put16(to, v >> 16);
+}
+
+inline void PutText(Bytes& to, const std::string& s)
+{
+	for(char c : s)
+		to.push_back(byte(c));
+}
+
+// A ROM block: flag, payload, XOR checksum.
+inline Bytes RomBlock(byte flag, const Bytes& payload)
+{
+	Bytes b{ flag };
+	Put(b, payload);
+	byte x = 0;
+	for(byte v : b)
+		x ^= v;
+	b.push_back(x);
+	return b;
+}
+
+// The 17 header bytes: type, 10-character name, length, start, third word.
+inline Bytes HeaderPayload(byte type, const char* name, word length, word start, word param2)
+{
+	Bytes h{ type };
+	char padded[10];
+	memset(padded, ' ', sizeof(padded));
+	memcpy(padded, name, strlen(name) < 10 ? strlen(name) : 10);
+	for(char c : padded)
+		h.push_back(byte(c));
+	Put16(h, length);
+	Put16(h, start);
+	Put16(h, param2);
+	return h;
+}
+
+inline Bytes TapBlock(const Bytes& block)
+{
+	Bytes t;
+	Put16(t, dword(block.size()));
+	Put(t, block);
+	return t;
+}
+
+inline Bytes TzxFile(std::initializer_list<Bytes> blocks)
+{
+	Bytes f{ 'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20 };
+	for(const Bytes& b : blocks)
+		Put(f, b);
+	return f;
+}
+
+inline Bytes TzxStandard(word pause, const Bytes& block)
+{
+	Bytes b{ 0x10 };
+	Put16(b, pause);
+	Put16(b, dword(block.size()));
+	Put(b, block);
+	return b;
+}
+
+inline Bytes TzxTurbo(word pilot, word sync1, word sync2, word zero, word one, word pilots, byte last_bits,
+	word pause, const Bytes& data)
+{
+	Bytes b{ 0x11 };
+	for(word v : { pilot, sync1, sync2, zero, one, pilots })
+		Put16(b, v);
+	b.push_back(last_bits);
+	Put16(b, pause);
+	Put24(b, dword(data.size()));
+	Put(b, data);
+	return b;
+}
+
+inline Bytes TzxTone(word length, word count)
+{
+	Bytes b{ 0x12 };
+	Put16(b, length);
+	Put16(b, count);
+	return b;
+}
+
+inline Bytes TzxPulses(std::initializer_list<word> lengths)
+{
+	Bytes b{ 0x13, byte(lengths.size()) };
+	for(word v : lengths)
+		Put16(b, v);
+	return b;
+}
+
+inline Bytes TzxPureData(word zero, word one, byte last_bits, word pause, const Bytes& data)
+{
+	Bytes b{ 0x14 };
+	Put16(b, zero);
+	Put16(b, one);
+	b.push_back(last_bits);
+	Put16(b, pause);
+	Put24(b, dword(data.size()));
+	Put(b, data);
+	return b;
+}
+
+inline Bytes TzxDirect(word tacts, word pause, byte last_bits, const Bytes& samples)
+{
+	Bytes b{ 0x15 };
+	Put16(b, tacts);
+	Put16(b, pause);
+	b.push_back(last_bits);
+	Put24(b, dword(samples.size()));
+	Put(b, samples);
+	return b;
+}
+
+inline Bytes TzxPause(word ms)
+{
+	Bytes b{ 0x20 };
+	Put16(b, ms);
+	return b;
+}
+
+// Group start (0x21) and text description (0x30): a length byte and the text.
+inline Bytes TzxNamed(byte id, const std::string& text)
+{
+	Bytes b{ id, byte(text.size()) };
+	PutText(b, text);
+	return b;
+}
+
+inline Bytes TzxWord(byte id, word v)
+{
+	Bytes b{ id };
+	Put16(b, v);
+	return b;
+}
+
+inline Bytes TzxMessage(const std::string& text)
+{
+	Bytes b{ 0x31, 5, byte(text.size()) };
+	PutText(b, text);
+	return b;
+}
+
+struct eArchiveString
+{
+	byte type;
+	std::string text;
+};
+
+inline Bytes TzxArchive(std::initializer_list<eArchiveString> strings)
+{
+	Bytes body{ byte(strings.size()) };
+	for(const eArchiveString& s : strings)
+	{
+		body.push_back(s.type);
+		body.push_back(byte(s.text.size()));
+		PutText(body, s.text);
+	}
+	Bytes b{ 0x32 };
+	Put16(b, dword(body.size()));
+	Put(b, body);
+	return b;
+}
+
+inline Bytes TzxCustom(const char* id16, const Bytes& data)
+{
+	Bytes b{ 0x35 };
+	for(int i = 0; i < 16; ++i)
+		b.push_back(byte(id16[i]));
+	Put32(b, dword(data.size()));
+	Put(b, data);
+	return b;
+}
+
+// CSW version 1: the 0x20-byte header and the run bytes.
+inline Bytes Csw(word rate, byte flags, const Bytes& runs, byte compression = 1)
+{
+	Bytes f;
+	PutText(f, "Compressed Square Wave");
+	f.push_back(0x1A);
+	f.push_back(1);
+	f.push_back(1);
+	Put16(f, rate);
+	f.push_back(compression);
+	f.push_back(flags);
+	f.resize(0x20, 0);
+	Put(f, runs);
+	return f;
+}
+
+}//namespace xTapeFixture
