@@ -22,6 +22,8 @@ enum
 	ST_RECORD_TYPE = 0x20,   // Type II: deleted-data mark
 	ST_WRITE_PROTECT = 0x40,
 	ST_NOT_READY = 0x80,
+	// Cleared as a Type II or III command starts; NOT READY and CRC ERROR stay.
+	TYPE2_CLEARED = ST_DRQ | ST_LOST_DATA | ST_NOT_FOUND | ST_RECORD_TYPE | ST_WRITE_PROTECT,
 };
 
 // The request lines as the system port shows them.
@@ -221,6 +223,9 @@ void eWD1793::IoWrite(word port, byte value, int tact)
 			state = S_TYPE1_START;
 		else if(status & ST_NOT_READY)
 		{
+			// Ends at once; the bits left from a Type I status would read
+			// as LOST DATA and RECORD TYPE now.
+			status &= byte(~TYPE2_CLEARED);
 			requests = RQ_INTRQ;
 			state = S_IDLE;
 		}
@@ -273,6 +278,9 @@ void eWD1793::Process(int tact)
 		case S_IDLE:
 			requests = RQ_INTRQ;
 			status &= byte(~ST_BUSY);
+			// The status DRQ bit follows the line; for Type I the bit is INDEX.
+			if(command & CMD_TYPE_II_III)
+				status &= byte(~ST_DRQ);
 			return;
 		case S_WAITING:
 			if(now < next)
@@ -282,7 +290,7 @@ void eWD1793::Process(int tact)
 		case S_COMMAND_DELAY:
 			if(command & CMD_DELAY)
 				next += COMMAND_DELAY;
-			status = byte((status | ST_BUSY) & ~(ST_DRQ | ST_LOST_DATA | ST_NOT_FOUND | ST_RECORD_TYPE | ST_WRITE_PROTECT));
+			status = byte((status | ST_BUSY) & ~TYPE2_CLEARED);
 			Wait(0, S_COMMAND_START);
 			break;
 		case S_COMMAND_START:
