@@ -1,0 +1,154 @@
+// Protects the look of the menu, the browser and the keyboard over the
+// running machine: highlight colours at known pixels and the texts in our
+// font, in pictures made in-process and by vantor-headless --overlay.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/screenshot.h"
+#include "tests/ui/picture_expectations.h"
+#include "tests/ui/temp_tree.h"
+#include "tests/ui/ui_session.h"
+
+using namespace xUiTest;
+
+namespace
+{
+
+enum { kRgbBytes = 320 * 240 * 3 };
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+	std::string s;
+	for(const std::string& l : lines)
+		s += l + "\n";
+	return s;
+}
+
+class PictureTest : public UiSession
+{
+protected:
+	// The picture with the overlay blended in, also kept as a PNG beside the test.
+	std::vector<uint8_t> Picture(const char* png_name)
+	{
+		handler->OnLoop();
+		std::vector<uint8_t> rgb(kRgbBytes);
+		xPlatform::PictureToRgb(handler->VideoData(), handler->OverlayData(), rgb.data());
+		EXPECT_NE(handler->OverlayData(), nullptr);
+		EXPECT_TRUE(xPlatform::WritePng(png_name, rgb.data()));
+		return rgb;
+	}
+	void Frames(int n)
+	{
+		for(int i = 0; i < n; ++i)
+			handler->OnLoop();
+	}
+};
+
+TEST_F(PictureTest, Menu)
+{
+	Frames(50); // the machine's own picture under the menu
+	Tap("m");
+	const std::vector<uint8_t> rgb = Picture("menu.png");
+	EXPECT_EQ(Joined(Check(rgb.data(), MenuPicture())), "");
+}
+
+TEST_F(PictureTest, Browser)
+{
+	eTempTree tree;
+	ASSERT_TRUE(tree.Ok());
+	tree.Dir("games/");
+	tree.File("elite.tap");
+	tree.File("notes.txt");
+	xPlatform::SetLastFile(tree.Path("x").c_str());
+	Frames(50);
+	Tap("m");
+	Tap("f");
+	const std::vector<uint8_t> rgb = Picture("browser.png");
+	EXPECT_EQ(Joined(Check(rgb.data(), BrowserPicture())), "");
+}
+
+TEST_F(PictureTest, Keyboard)
+{
+	Frames(50);
+	Tap("k");
+	Tap("ddd");
+	Tap(" ");
+	Tap("r");
+	const std::vector<uint8_t> rgb = Picture("keyboard.png");
+	EXPECT_EQ(Joined(Check(rgb.data(), KeyboardPicture())), "");
+}
+
+// The same pictures from the headless front end, as a user would make them.
+class HeadlessPictureTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		tool = std::string(VANTOR_BINARY_DIR) + "/tools/vantor-headless";
+		struct stat st;
+		if(stat(tool.c_str(), &st) != 0)
+			GTEST_SKIP() << "vantor-headless is not built";
+	}
+	// Runs the tool and reads its screenshot back.
+	std::vector<uint8_t> Run(const std::string& args, const std::string& png)
+	{
+		remove(png.c_str());
+		const std::string cmd = "'" + tool + "' " + args + " --screenshot '" + png + "' --overlay > /dev/null";
+		EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+		std::vector<uint8_t> rgb(kRgbBytes);
+		png_image image;
+		memset(&image, 0, sizeof(image));
+		image.version = PNG_IMAGE_VERSION;
+		if(!png_image_begin_read_from_file(&image, png.c_str()))
+		{
+			ADD_FAILURE() << "cannot read " << png;
+			return {};
+		}
+		EXPECT_EQ(image.width, 320u);
+		EXPECT_EQ(image.height, 240u);
+		image.format = PNG_FORMAT_RGB;
+		if(image.width != 320 || image.height != 240 || !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+		{
+			png_image_free(&image);
+			ADD_FAILURE() << "cannot decode " << png;
+			return {};
+		}
+		return rgb;
+	}
+	std::string tool;
+};
+
+TEST_F(HeadlessPictureTest, Menu)
+{
+	const std::vector<uint8_t> rgb = Run("--frames 60 --key 50:START", "headless_menu.png");
+	ASSERT_EQ(rgb.size(), size_t(kRgbBytes));
+	EXPECT_EQ(Joined(Check(rgb.data(), MenuPicture())), "");
+}
+
+TEST_F(HeadlessPictureTest, Browser)
+{
+	eTempTree tree;
+	ASSERT_TRUE(tree.Ok());
+	tree.Dir("games/");
+	tree.File("elite.tap");
+	tree.File("notes.txt");
+	const std::vector<uint8_t> rgb = Run("--set 'last file=" + tree.root + "' --frames 70 --key 50:START "
+		"--key 56:BUTTON_A", "headless_browser.png");
+	ASSERT_EQ(rgb.size(), size_t(kRgbBytes));
+	EXPECT_EQ(Joined(Check(rgb.data(), BrowserPicture())), "");
+}
+
+TEST_F(HeadlessPictureTest, Keyboard)
+{
+	const std::vector<uint8_t> rgb = Run("--frames 90 --key 50:SELECT --key 55:DOWN --key 60:DOWN --key 65:DOWN "
+		"--key 70:BUTTON_Y --key 75:RIGHT", "headless_keyboard.png");
+	ASSERT_EQ(rgb.size(), size_t(kRgbBytes));
+	EXPECT_EQ(Joined(Check(rgb.data(), KeyboardPicture())), "");
+}
+
+}//namespace

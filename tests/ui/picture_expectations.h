@@ -1,0 +1,132 @@
+// The stored expectations of the menu, browser and keyboard pictures: the
+// highlight colours at known pixels and the texts drawn with our font, as
+// they appear in a 320 x 240 RGB picture with the overlay blended in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/font.h"
+
+namespace xUiTest
+{
+
+struct eRgb
+{
+	uint8_t r, g, b;
+	bool operator==(const eRgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// The overlay colours that replace the picture (shift 8), as RGB.
+const eRgb kRgbText = { 0xFF, 0xFF, 0xFF };
+const eRgb kRgbFocus = { 0x00, 0x80, 0x00 };
+const eRgb kRgbLatched = { 0xB0, 0x00, 0x00 };
+const eRgb kRgbLatchedFocus = { 0x80, 0x00, 0x80 };
+const eRgb kRgbSelected = { 0x00, 0x60, 0xB0 };
+
+struct ePixelExpect
+{
+	int x, y;
+	eRgb colour;
+	const char* what;
+};
+
+struct eTextExpect
+{
+	int x, y;          // top-left of the first 6 x 6 cell
+	const char* text;
+};
+
+struct ePictureExpect
+{
+	std::vector<ePixelExpect> pixels;
+	std::vector<eTextExpect> texts;
+};
+
+// The menu just opened: "open file" focused (green), the other lines on the
+// menu's dimmed grey.
+inline ePictureExpect MenuPicture()
+{
+	return {
+		{
+			{ 14, 14, kRgbFocus, "left end of the focused first line" },
+			{ 131, 19, kRgbFocus, "right end of the focused first line" },
+		},
+		{
+			{ 16, 14, "OPEN FILE         >" },
+			{ 16, 32, "JOYSTICK   KEMPSTON" },
+			{ 16, 56, "VOLUME          50%" },
+			{ 16, 98, "QUIT" },
+		},
+	};
+}
+
+// The browser on a directory holding "games" and "elite.tap": ".." selected
+// (blue) on the first line.
+inline ePictureExpect BrowserPicture()
+{
+	return {
+		{
+			{ 113, 14, kRgbSelected, "right end of the selected first line" },
+			{ 26, 19, kRgbSelected, "inside the selected line after its text" },
+		},
+		{
+			{ 14, 14, ".." },
+			{ 14, 20, "GAMES" },
+			{ 14, 26, "ELITE.TAP" },
+		},
+	};
+}
+
+// The keyboard after CAPS SHIFT was latched with space and the focus moved
+// right: "Cs" red, "Z" focused green.
+inline ePictureExpect KeyboardPicture()
+{
+	return {
+		{
+			{ 149, 62, kRgbLatched, "CAPS SHIFT latched without focus" },
+			{ 161, 69, kRgbLatched, "CAPS SHIFT, other corner" },
+			{ 165, 62, kRgbFocus, "Z focused" },
+		},
+		{
+			{ 152, 15, "1" },
+			{ 149, 63, "CS" },
+			{ 168, 63, "Z" },
+			{ 293, 47, "EN" },
+			{ 293, 63, "SP" },
+		},
+	};
+}
+
+// Mismatches between an RGB picture and the expectations, as readable lines.
+inline std::vector<std::string> Check(const uint8_t* rgb, const ePictureExpect& e)
+{
+	std::vector<std::string> errors;
+	auto at = [&](int x, int y) {
+		const uint8_t* p = rgb + 3 * (y * 320 + x);
+		return eRgb{ p[0], p[1], p[2] };
+	};
+	for(const ePixelExpect& p : e.pixels)
+		if(!(at(p.x, p.y) == p.colour))
+			errors.push_back("pixel " + std::to_string(p.x) + "," + std::to_string(p.y) + ": " + p.what);
+	const uint8_t* font = xUi::FontData();
+	for(const eTextExpect& t : e.texts)
+		for(size_t i = 0; t.text[i]; ++i)
+			for(int row = 0; row < 6; ++row)
+				for(int col = 0; col < 6; ++col)
+				{
+					const uint8_t glyph = uint8_t(t.text[i]);
+					const bool bit = font[(xUi::kFontFirstRow + row) * xUi::kFontChars + glyph] & (0x80 >> col);
+					const int x = t.x + 6 * int(i) + col, y = t.y + row;
+					if(bit != (at(x, y) == kRgbText))
+					{
+						errors.push_back(std::string("text \"") + t.text + "\" at character " + std::to_string(i));
+						row = 6;
+						break;
+					}
+				}
+	return errors;
+}
+
+}//namespace xUiTest
