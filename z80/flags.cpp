@@ -140,7 +140,7 @@ void BuildArithmeticTables()
 			cp_flags[index] = byte((s & ~F53) | (b & F53));
 			// The block compares take bits 5 and 3 from A - (HL) - H, bit 5 from its bit 1.
 			const int n = a - b - ((s & HF) ? 1 : 0);
-			cpi_flags[index] = byte((s & (SF | ZF | HF | NF)) | (n & F3) | ((n << 4) & F5));
+			cpi_flags[index] = byte((s & (SF | ZF | HF | NF)) | (n & F3) | ((n & 0x02) << 4));
 		}
 }
 

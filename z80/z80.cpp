@@ -52,7 +52,8 @@ void eZ80::ExecuteFrame(int int_len)
 	{
 		// Still halted here only when the window was missed (a hook ran the
 		// previous frame long): the processor keeps idling, it runs no code.
-		Halt();
+		if(t < frame_tacts)
+			Halt();
 	}
 	else if(step_hook)
 	{

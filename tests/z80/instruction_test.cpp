@@ -1,0 +1,191 @@
+// Each instruction's registers, flags, T-states, MEMPTR, write moments and port accesses at the edges that matter.
+#include "tests/z80/case_runner.h"
+
+namespace
+{
+
+void RunAll(const std::vector<eCase>& cases)
+{
+	for(const eCase& c : cases)
+		eCaseRunner::Run(c);
+}
+
+TEST(Z80Alu, FlagResultsOfArithmeticLogicAndBitTests)
+{
+	RunAll({
+		{ "ADD A,n overflows into the sign", { 0xC6, 0x7F }, "A=01 F=00", "A=80 F=94 T=7", 0 },
+		{ "SUB n borrows from zero", { 0xD6, 0x01 }, "A=00 F=00", "A=FF F=BB T=7", 0 },
+		{ "CP n takes bits 5 and 3 from the operand", { 0xFE, 0x28 }, "A=00 F=00", "F=BB T=7", 0 },
+		{ "CPI takes bits 5 and 3 from A - (HL) - H, keeps carry", { 0xED, 0xA1 },
+		  "A=02 F=01 HL=9000 BC=0001 (9000)=0D MEMPTR=1234", "F=93 HL=9001 BC=0000 MEMPTR=1235 T=16", 0 },
+		{ "SCF keeps bits 5 and 3 set in F", { 0x37 }, "A=00 F=28", "F=29 T=4", 0 },
+		{ "SCF takes bits 5 and 3 from A", { 0x37 }, "A=28 F=00", "F=29 T=4", 0 },
+		{ "CCF moves the old carry into H", { 0x3F }, "A=00 F=01", "F=10 T=4", 0 },
+		{ "DAA after an addition", { 0xC6, 0x15, 0x27 }, "A=27 F=00", "A=42 F=14 T=11", 2 },
+		{ "DAA after a subtraction with half borrow", { 0xD6, 0x15, 0x27 }, "A=42 F=00", "A=27 F=26 T=11", 2 },
+		{ "BIT 7,(HL) takes bits 5 and 3 from MEMPTR", { 0xCB, 0x7E }, "HL=9000 (9000)=00 MEMPTR=2800 F=00",
+		  "F=7C T=12", 0 },
+		{ "ADD HL,DE carries out of bit 11", { 0x19 }, "HL=0FFF DE=0001 F=00", "HL=1000 F=10 MEMPTR=1000 T=11", 0 },
+		{ "SBC HL,DE overflows below -32768", { 0xED, 0x52 }, "HL=8000 DE=0001 F=00",
+		  "HL=7FFF F=3E MEMPTR=8001 T=15", 0 },
+		{ "ADC HL,BC wraps to zero", { 0xED, 0x4A }, "HL=FFFF BC=0000 F=01", "HL=0000 F=51 MEMPTR=0000 T=15", 0 },
+		{ "INC keeps the carry", { 0x3C }, "A=FF F=01", "A=00 F=51 T=4", 0 },
+		{ "DEC sets overflow leaving 0x80", { 0x05 }, "B=80 F=00", "B=7F F=3E T=4", 0 },
+		{ "AND sets H", { 0xA0 }, "A=F0 B=3C F=01", "A=30 F=34 T=4", 0 },
+		{ "NEG of 0x80 overflows", { 0xED, 0x44 }, "A=80 F=00", "A=80 F=87 T=8", 0 },
+		{ "RLA rotates the carry in, keeps S Z P/V", { 0x17 }, "A=80 F=C5", "A=01 F=C5 T=4", 0 },
+		{ "RRD", { 0xED, 0x67 }, "A=12 HL=9000 (9000)=34 F=00", "A=14 (9000)=23 F=04 MEMPTR=9001 T=18 W=8", 0 },
+		{ "RLD", { 0xED, 0x6F }, "A=12 HL=9000 (9000)=34 F=01", "A=13 (9000)=42 F=01 MEMPTR=9001 T=18 W=8", 0 },
+	});
+}
+
+TEST(Z80Unprefixed, TimingsWritesAndMemptr)
+{
+	RunAll({
+		{ "LD (BC),A puts A in MEMPTR's high byte", { 0x02 }, "A=56 BC=9000 MEMPTR=1234",
+		  "(9000)=56 MEMPTR=5634 T=7 W=7", 0 },
+		{ "LD (nn),A", { 0x32, 0xFF, 0x40 }, "A=56", "(40FF)=56 MEMPTR=5600 T=13 W=13", 0 },
+		{ "LD (nn),HL writes at 13 and 16", { 0x22, 0x00, 0x90 }, "HL=1234",
+		  "(9000)=34 (9001)=12 MEMPTR=9001 T=16 W=16", 0 },
+		{ "LD (HL),n", { 0x36, 0x77 }, "HL=9000", "(9000)=77 T=10 W=10", 0 },
+		{ "LD (HL),r writes at its end", { 0x70 }, "HL=9000 B=12", "(9000)=12 T=7 W=7", 0 },
+		{ "LD r,(HL)", { 0x5E }, "HL=9000 (9000)=12", "E=12 T=7", 0 },
+		{ "INC (HL) writes at its end", { 0x34 }, "HL=9000 (9000)=0F F=00", "(9000)=10 F=10 T=11 W=11", 0 },
+		{ "JP Z,nn not taken still latches nn", { 0xCA, 0x34, 0x12 }, "F=00", "MEMPTR=1234 T=10", 0 },
+		{ "CALL pushes right after the fetch", { 0xCD, 0x00, 0x90 }, "SP=FF00",
+		  "PC=9000 SP=FEFE (FEFF)=80 (FEFE)=03 MEMPTR=9000 T=17 W=4", 0 },
+		{ "CALL NZ not taken", { 0xC4, 0x00, 0x90 }, "F=40", "MEMPTR=9000 T=10", 0 },
+		{ "DJNZ falling through", { 0x10, 0xFE }, "B=01 MEMPTR=1234", "B=00 T=8", 0 },
+		{ "DJNZ taken", { 0x10, 0xFE }, "B=02", "B=01 PC=8000 MEMPTR=8000 T=13", 0 },
+		{ "JR NZ not taken", { 0x20, 0x10 }, "F=40", "T=7", 0 },
+		{ "JR backwards", { 0x18, 0xFC }, "", "PC=7FFE MEMPTR=7FFE T=12", 0 },
+		{ "RET NZ taken", { 0xC0 }, "F=00 SP=9000 (9000)=34 (9001)=12", "PC=1234 SP=9002 MEMPTR=1234 T=11", 0 },
+		{ "RET NZ not taken", { 0xC0 }, "F=40 SP=9000", "T=5", 0 },
+		{ "OUT (n),A", { 0xD3, 0xFF }, "A=12", "OUT=12FF,12@11 MEMPTR=1200 T=11", 0 },
+		{ "IN A,(n) keeps F", { 0xDB, 0xFE }, "A=7F F=FF", "A=7F IN=7FFE@11 MEMPTR=7FFF T=11", 0 },
+		{ "EX (SP),HL wraps at the top of memory", { 0xE3 }, "SP=FFFF HL=5678 (FFFF)=12 (0000)=34",
+		  "HL=3412 (FFFF)=78 (0000)=56 MEMPTR=3412 T=19 W=4", 0 },
+		{ "RST 38", { 0xFF }, "SP=9000", "PC=0038 MEMPTR=0038 SP=8FFE (8FFF)=80 (8FFE)=01 T=11 W=4", 0 },
+		{ "PUSH AF writes at its end", { 0xF5 }, "A=12 F=34 SP=8000", "SP=7FFE (7FFF)=12 (7FFE)=34 T=11 W=11", 0 },
+		{ "POP AF", { 0xF1 }, "SP=9000 (9000)=34 (9001)=12", "A=12 F=34 SP=9002 T=10", 0 },
+		{ "LD A,(BC) feeds BIT n,(HL)", { 0x0A, 0xCB, 0x46 }, "BC=27FF HL=9000 (9000)=01 (27FF)=00 F=00",
+		  "A=00 MEMPTR=2800 F=38 T=19", 2 },
+		{ "EXX", { 0xD9 }, "BC=1111 DE=2222 HL=3333 BC'=4444 DE'=5555 HL'=6666",
+		  "BC=4444 DE=5555 HL=6666 BC'=1111 DE'=2222 HL'=3333 T=4", 0 },
+		{ "EI sets its moment", { 0xFB }, "", "IFF1=01 IFF2=01 T=4", 0 },
+	});
+}
+
+TEST(Z80CbEd, TimingsPortsAndBlockInstructions)
+{
+	RunAll({
+		{ "BIT 0,(HL) after LD A,(nn)", { 0x3A, 0x00, 0x3A, 0xCB, 0x46 }, "HL=9000 (9000)=00 (3A00)=FF F=00",
+		  "A=FF MEMPTR=3A01 F=7C T=25", 2 },
+		{ "SLL (HL) writes at 8", { 0xCB, 0x36 }, "HL=9000 (9000)=80 F=00", "(9000)=01 F=01 T=15 W=8", 0 },
+		{ "SET 7,(HL) keeps F", { 0xCB, 0xFE }, "HL=9000 (9000)=00 F=00", "(9000)=80 T=15 W=8", 0 },
+		{ "RES 0,B", { 0xCB, 0x80 }, "B=FF", "B=FE T=8", 0 },
+		{ "IN (C) only sets the flags", { 0xED, 0x70 }, "BC=1234 F=01", "F=05 IN=1234@12 MEMPTR=1235 T=12", 0 },
+		{ "IN C,(C) latches the port + 1", { 0xED, 0x48 }, "BC=12FF F=00", "C=12 F=04 IN=12FF@12 MEMPTR=1300 T=12", 0 },
+		{ "OUT (C),0", { 0xED, 0x71 }, "BC=1234", "OUT=1234,00@12 MEMPTR=1235 T=12", 0 },
+		{ "ED 4E sets IM 1", { 0xED, 0x4E }, "R=00", "IM=1 R=02 T=8", 0 },
+		{ "ED 6E sets IM 1", { 0xED, 0x6E }, "", "IM=1 T=8", 0 },
+		{ "ED 66 sets IM 0", { 0xED, 0x66 }, "IM=2", "IM=0 T=8", 0 },
+		{ "ED 7E sets IM 2", { 0xED, 0x7E }, "", "IM=2 T=8", 0 },
+		{ "ED 77 does nothing", { 0xED, 0x77 }, "R=00", "R=02 T=8", 0 },
+		{ "ED 7F does nothing", { 0xED, 0x7F }, "R=00", "R=02 T=8", 0 },
+		{ "ED 00 does nothing", { 0xED, 0x00 }, "R=00", "R=02 T=8", 0 },
+		{ "ED FF does nothing", { 0xED, 0xFF }, "R=7F", "R=01 T=8", 0 },
+		{ "LD (nn),BC writes at 8", { 0xED, 0x43, 0x00, 0x90 }, "BC=1234",
+		  "(9000)=34 (9001)=12 MEMPTR=9001 T=20 W=8", 0 },
+		{ "ED LD (nn),HL writes at 17 and 20", { 0xED, 0x63, 0x00, 0x90 }, "HL=1234",
+		  "(9000)=34 (9001)=12 MEMPTR=9001 T=20 W=20", 0 },
+		{ "LDIR with BC = 1 ends", { 0xED, 0xB0 }, "HL=9000 DE=A000 BC=0001 (9000)=AA A=00 F=00",
+		  "(A000)=AA HL=9001 DE=A001 BC=0000 F=28 T=16 W=16", 0 },
+		{ "LDIR with BC = 2 repeats", { 0xED, 0xB0 }, "HL=9000 DE=A000 BC=0002 (9000)=AA A=00 F=00",
+		  "(A000)=AA HL=9001 DE=A001 BC=0001 F=2C PC=8000 MEMPTR=8001 T=21 W=16", 0 },
+		{ "LDDR repeats without touching MEMPTR", { 0xED, 0xB8 },
+		  "HL=9000 DE=A000 BC=0002 (9000)=AA MEMPTR=1234 A=00 F=00",
+		  "(A000)=AA HL=8FFF DE=9FFF BC=0001 F=2C PC=8000 T=21 W=16", 0 },
+		{ "CPIR stops on a match at the first byte", { 0xED, 0xB1 },
+		  "A=55 HL=9000 BC=0005 (9000)=55 F=00 MEMPTR=1234", "HL=9001 BC=0004 F=46 MEMPTR=1235 T=16", 0 },
+		{ "CPIR repeats on a mismatch", { 0xED, 0xB1 }, "A=55 HL=9000 BC=0005 (9000)=54 F=00 MEMPTR=1234",
+		  "HL=9001 BC=0004 F=06 PC=8000 MEMPTR=8001 T=21", 0 },
+		{ "INIR with B = 1 ends", { 0xED, 0xB2 }, "BC=01FE HL=9000 F=00",
+		  "B=00 HL=9001 (9000)=01 F=42 MEMPTR=01FF IN=01FE@16 T=16 W=16", 0 },
+		{ "INI with B = 0x80", { 0xED, 0xA2 }, "BC=80FE HL=9000 F=00",
+		  "B=7F HL=9001 (9000)=80 F=3E MEMPTR=80FF IN=80FE@16 T=16 W=16", 0 },
+		{ "INDR repeats", { 0xED, 0xBA }, "BC=02FE HL=9000 F=00",
+		  "B=01 HL=8FFF (9000)=02 F=06 PC=8000 MEMPTR=02FD IN=02FE@16 T=21 W=16", 0 },
+		{ "OTIR with L crossing a page sets carry", { 0xED, 0xB3 }, "BC=01FE HL=80FF (80FF)=77 F=00",
+		  "B=00 HL=8100 F=43 OUT=00FE,77@16 MEMPTR=00FF T=16", 0 },
+		{ "OUTI sends to B - 1", { 0xED, 0xA3 }, "BC=05FE HL=9000 (9000)=33 F=00",
+		  "B=04 HL=9001 F=02 OUT=04FE,33@16 MEMPTR=04FF T=16", 0 },
+		{ "OUTD with L reaching 0xFF sets carry", { 0xED, 0xAB }, "BC=05FE HL=9000 (9000)=33 F=00",
+		  "B=04 HL=8FFF F=03 OUT=04FE,33@16 MEMPTR=04FD T=16", 0 },
+		{ "LD A,I 9 T-states before the frame end", { 0xED, 0x57 }, "I=81 IFF2=01 F=00 T0=71671",
+		  "A=81 F=80 T=9", 0 },
+		{ "LD A,I 19 T-states before the frame end", { 0xED, 0x57 }, "I=81 IFF2=01 F=00 T0=71661",
+		  "A=81 F=84 T=9", 0 },
+		{ "LD A,R right after EI at the frame end", { 0xFB, 0xED, 0x5F }, "T0=71666 F=00 R=00",
+		  "A=03 F=04 IFF1=01 IFF2=01 R=03 T=13", 2 },
+		{ "LD A,R at the frame end without EI", { 0xED, 0x5F }, "IFF2=01 T0=71670 F=00 R=00", "A=02 F=00 R=02 T=9",
+		  0 },
+		{ "LD R,A sets bit 7", { 0xED, 0x4F }, "A=80 R=00", "R=80 T=9", 0 },
+		{ "RETI copies IFF2 into IFF1", { 0xED, 0x4D }, "IFF1=00 IFF2=01 SP=9000 (9000)=34 (9001)=12",
+		  "IFF1=01 PC=1234 SP=9002 MEMPTR=1234 T=14", 0 },
+	});
+}
+
+TEST(Z80Index, PrefixRunsHalvesDisplacementsAndDdcb)
+{
+	RunAll({
+		{ "DD DD 21 loads IX", { 0xDD, 0xDD, 0x21, 0x34, 0x12 }, "R=00", "IX=1234 R=03 T=18", 0 },
+		{ "DD FD 21 loads IY", { 0xDD, 0xFD, 0x21, 0x34, 0x12 }, "R=00", "IY=1234 R=03 T=18", 0 },
+		{ "FD DD 21 loads IX", { 0xFD, 0xDD, 0x21, 0x34, 0x12 }, "R=00", "IX=1234 R=03 T=18", 0 },
+		{ "DD 00 is an 8 T-state NOP", { 0xDD, 0x00 }, "R=00", "R=02 T=8", 0 },
+		{ "DD 01 is LD BC,nn", { 0xDD, 0x01, 0x34, 0x12 }, "", "BC=1234 T=14", 0 },
+		{ "DD EB exchanges DE and HL", { 0xDD, 0xEB }, "DE=1111 HL=2222 IX=3333", "DE=2222 HL=1111 T=8", 0 },
+		{ "DD 76 halts", { 0xDD, 0x76 }, "", "HALT=01", 0 },
+		{ "DD 66 loads the real H", { 0xDD, 0x66, 0x05 }, "IX=9000 (9005)=AB H=00", "H=AB T=19", 0 },
+		{ "DD 74 stores the real H at 8", { 0xDD, 0x74, 0x05 }, "IX=9000 H=CD", "(9005)=CD T=19 W=8", 0 },
+		{ "DD 26 loads IXH", { 0xDD, 0x26, 0x77 }, "IX=1234 H=55", "IXH=77 T=11", 0 },
+		{ "DD 65 copies IXL to IXH", { 0xDD, 0x65 }, "IX=1234", "IXH=34 T=8", 0 },
+		{ "FD 84 adds IYH", { 0xFD, 0x84 }, "A=01 IY=7F00 F=00", "A=80 F=94 T=8", 0 },
+		{ "DD 7E FF wraps below zero, MEMPTR kept", { 0xDD, 0x7E, 0xFF }, "IX=0000 (FFFF)=99 MEMPTR=1234",
+		  "A=99 T=19", 0 },
+		{ "DD 34 writes at 8", { 0xDD, 0x34, 0x05 }, "IX=9000 (9005)=7F F=01", "(9005)=80 F=95 T=23 W=8", 0 },
+		{ "DD 36 reads d, then n", { 0xDD, 0x36, 0x05, 0x77 }, "IX=9000", "(9005)=77 T=19 W=8", 0 },
+		{ "DD 22 writes both bytes at 8", { 0xDD, 0x22, 0x00, 0x90 }, "IX=1234",
+		  "(9000)=34 (9001)=12 MEMPTR=9001 T=20 W=8", 0 },
+		{ "DD 09 adds BC to IX", { 0xDD, 0x09 }, "IX=0FFF BC=0001 F=00", "IX=1000 F=10 MEMPTR=1000 T=15", 0 },
+		{ "DD E5 pushes at 8", { 0xDD, 0xE5 }, "IX=1234 SP=9000", "SP=8FFE (8FFF)=12 (8FFE)=34 T=15 W=8", 0 },
+		{ "DD C5 pushes BC at 15", { 0xDD, 0xC5 }, "BC=1234 SP=9000", "SP=8FFE (8FFF)=12 (8FFE)=34 T=15 W=15", 0 },
+		{ "DD E3 exchanges at 8", { 0xDD, 0xE3 }, "IX=5678 SP=9000 (9000)=34 (9001)=12",
+		  "IX=1234 (9000)=78 (9001)=56 MEMPTR=1234 T=23 W=8", 0 },
+		{ "DD E9 jumps to IX", { 0xDD, 0xE9 }, "IX=1234", "PC=1234 T=8", 0 },
+		{ "DD ED B0 repeats onto the ED byte", { 0xDD, 0xED, 0xB0 },
+		  "HL=9000 DE=A000 BC=0002 (9000)=11 A=00 F=00 R=00",
+		  "(A000)=11 HL=9001 DE=A001 BC=0001 F=04 PC=8001 MEMPTR=8002 R=03 T=25 W=20", 0 },
+		{ "DD ED B0 then a plain repetition", { 0xDD, 0xED, 0xB0 },
+		  "HL=9000 DE=A000 BC=0003 (9000)=11 (9001)=22 A=00 F=00 R=00",
+		  "(A000)=11 (A001)=22 HL=9002 DE=A002 BC=0001 F=24 PC=8001 MEMPTR=8002 R=05 T=46 W=41", 2 },
+		{ "DD CB 06 rotates memory only", { 0xDD, 0xCB, 0x05, 0x06 }, "IX=9000 (9005)=81 F=00 R=00",
+		  "(9005)=03 F=05 MEMPTR=9005 R=02 T=23 W=12", 0 },
+		{ "DD CB 00 also copies into B", { 0xDD, 0xCB, 0x05, 0x00 }, "IX=9000 (9005)=81 F=00",
+		  "(9005)=03 B=03 F=05 MEMPTR=9005 T=23 W=12", 0 },
+		{ "DD CB 0C copies RRC into the real H", { 0xDD, 0xCB, 0x05, 0x0C }, "IX=9000 (9005)=01 F=00",
+		  "(9005)=80 H=80 F=81 MEMPTR=9005 T=23 W=12", 0 },
+		{ "FD CB FE 7E: BIT 7 with bits 5 and 3 from the address", { 0xFD, 0xCB, 0xFE, 0x7E },
+		  "IY=4002 (4000)=80 F=00", "F=90 MEMPTR=4000 T=20 W=0", 0 },
+		{ "DD CB 86 clears a bit, F kept", { 0xDD, 0xCB, 0x05, 0x86 }, "IX=9000 (9005)=FF F=FF",
+		  "(9005)=FE MEMPTR=9005 T=23", 0 },
+		{ "DD CB C7 sets a bit and copies into A", { 0xDD, 0xCB, 0x05, 0xC7 }, "IX=9000 (9005)=00",
+		  "(9005)=01 A=01 MEMPTR=9005 T=23", 0 },
+		{ "DD CB 40 is BIT 0, B untouched", { 0xDD, 0xCB, 0x05, 0x40 }, "IX=9000 (9005)=00 F=00 B=55",
+		  "F=54 MEMPTR=9005 T=20", 0 },
+		{ "DD DD CB adds 4 T-states", { 0xDD, 0xDD, 0xCB, 0x05, 0x46 }, "IX=9000 (9005)=01 F=00 R=00",
+		  "F=10 MEMPTR=9005 R=03 T=24", 0 },
+	});
+}
+
+} // namespace

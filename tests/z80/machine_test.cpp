@@ -1,0 +1,147 @@
+// The processor inside the machine: the TR-DOS ROM switch before opcode fetches and writes into the ROM window.
+#include <gtest/gtest.h>
+
+#include "core/dazuzo.h"
+#include "core/memory.h"
+#include "core/rom.h"
+#include "core/ula.h"
+#include "z80/z80.h"
+
+namespace
+{
+
+const word kRam = 0x8000; // RAM page 2 after a reset
+
+// Each ROM page gets "LD A,page" at the addresses a case jumps to, so the
+// byte fetched tells which page was in.
+void MarkRomPages(eDazuzo& m, word addr)
+{
+	for(int page = 0; page < 4; ++page)
+	{
+		byte* rom = m.Memory()->Get(page);
+		rom[addr] = 0x3E;
+		rom[addr + 1] = byte(page);
+	}
+}
+
+void Poke(eDazuzo& m, word a, std::initializer_list<byte> bytes)
+{
+	for(byte b : bytes)
+	{
+		m.Memory()->read[a >> 14][a & (eMemory::PAGE_SIZE - 1)] = b;
+		++a;
+	}
+}
+
+TEST(Z80Machine, DosRomSwitchBeforeTheOpcodeFetch)
+{
+	struct eCase
+	{
+		const char* what;
+		int page;     // ROM page before the instruction
+		word pc;
+		int fetched;  // marker loaded from the page the opcode came from, -1: RAM
+		int after;
+	};
+	const eCase cases[] = {
+		{ "48K BASIC entering 0x3D2F pages TR-DOS in", eMemory::P_ROM_48, 0x3D2F, 3, eMemory::P_ROM_DOS },
+		{ "48K BASIC entering 0x3D00 pages TR-DOS in", eMemory::P_ROM_48, 0x3D00, 3, eMemory::P_ROM_DOS },
+		{ "48K BASIC below the entry area stays", eMemory::P_ROM_48, 0x3CFE, 1, eMemory::P_ROM_48 },
+		{ "48K BASIC above the entry area stays", eMemory::P_ROM_48, 0x3E00, 1, eMemory::P_ROM_48 },
+		{ "128K editor never switches", eMemory::P_ROM_128, 0x3D2F, 0, eMemory::P_ROM_128 },
+		{ "service ROM never switches", eMemory::P_ROM_SYS, 0x3D2F, 2, eMemory::P_ROM_SYS },
+		{ "TR-DOS stays while code runs in ROM", eMemory::P_ROM_DOS, 0x3FFE, 3, eMemory::P_ROM_DOS },
+		{ "TR-DOS leaves to 48K BASIC at 0x4000", eMemory::P_ROM_DOS, 0x4000, -1, eMemory::P_ROM_48 },
+		{ "TR-DOS leaves to 48K BASIC from RAM", eMemory::P_ROM_DOS, kRam, -1, eMemory::P_ROM_48 },
+	};
+	for(const eCase& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		eDazuzo m;
+		eRom* rom = m.Get<eRom>();
+		eZ80* cpu = m.CPU();
+		if(c.pc < 0x4000)
+			MarkRomPages(m, c.pc);
+		else
+			Poke(m, c.pc, { 0x3E, 0xAA });
+		rom->SetPage(c.page);
+		cpu->pc = c.pc;
+		cpu->Step();
+		EXPECT_EQ(c.after, rom->Page());
+		EXPECT_EQ(c.after, m.Memory()->PageOf(0));
+		EXPECT_EQ(c.fetched < 0 ? 0xAA : c.fetched, cpu->a);
+	}
+}
+
+TEST(Z80Machine, DosRomSwitchIsNotMadeInsideAnInstruction)
+{
+	eDazuzo m;
+	eRom* rom = m.Get<eRom>();
+	eZ80* cpu = m.CPU();
+	// DD 00 across the entry boundary: the 00 at 0x3D00 comes from 48K BASIC.
+	byte* basic = m.Memory()->Get(eMemory::P_ROM_48);
+	basic[0x3CFF] = 0xDD;
+	basic[0x3D00] = 0x00;
+	MarkRomPages(m, 0x3D01);
+	rom->SetPage(eMemory::P_ROM_48);
+	cpu->pc = 0x3CFF;
+	cpu->Step();
+	EXPECT_EQ(eMemory::P_ROM_48, rom->Page());
+	EXPECT_EQ(8, cpu->T());
+	cpu->Step();
+	EXPECT_EQ(eMemory::P_ROM_DOS, rom->Page());
+	EXPECT_EQ(3, cpu->a);
+}
+
+TEST(Z80Machine, WriteIntoTheRomWindowIsDroppedButCatchesTheUlaUp)
+{
+	eDazuzo m;
+	eZ80* cpu = m.CPU();
+	eUla* ula = m.Get<eUla>();
+	const int t0 = eUla::FIRST_ROW_TACT + 8; // in the top border: drawn exactly to each write
+	const byte before = m.Memory()->Get(eMemory::P_ROM_SYS)[0x1000];
+	Poke(m, kRam, { 0x3E, byte(~before), 0x32, 0x00, 0x10 }); // LD A,~old; LD (0x1000),A
+	cpu->pc = kRam;
+	cpu->t = t0;
+	ula->UpdateRay(t0);
+	cpu->Step();
+	cpu->Step();
+	EXPECT_EQ(before, m.Memory()->Get(eMemory::P_ROM_SYS)[0x1000]);
+	EXPECT_EQ(before, m.Memory()->Read(0x1000));
+	EXPECT_EQ(t0 + 7 + 13, ula->RenderedTact());
+}
+
+TEST(Z80Machine, ExSpHlAtTheTopOfMemoryDropsTheByteForTheRom)
+{
+	eDazuzo m;
+	eZ80* cpu = m.CPU();
+	const byte rom0 = m.Memory()->Read(0x0000);
+	Poke(m, kRam, { 0xE3 });
+	Poke(m, 0xFFFF, { 0x12 });
+	cpu->pc = kRam;
+	cpu->sp = 0xFFFF;
+	cpu->hl = 0x5678;
+	cpu->Step();
+	EXPECT_EQ(word((rom0 << 8) | 0x12), cpu->hl);
+	EXPECT_EQ(0x78, m.Memory()->Read(0xFFFF));
+	EXPECT_EQ(rom0, m.Memory()->Read(0x0000));
+}
+
+TEST(Z80Machine, FramesRunTheCpuThroughThePortDispatch)
+{
+	eDazuzo m;
+	eZ80* cpu = m.CPU();
+	// DI; LD A,0x07; OUT (0xFE),A; LD A,0x17; LD BC,0x7FFD; OUT (C),A; HALT
+	Poke(m, kRam, { 0xF3, 0x3E, 0x07, 0xD3, 0xFE, 0x3E, 0x17, 0x01, 0xFD, 0x7F, 0xED, 0x79, 0x76 });
+	cpu->pc = kRam;
+	cpu->t = 40;
+	m.Update();
+	EXPECT_EQ(7, m.Get<eUla>()->Border());
+	EXPECT_EQ(eMemory::P_RAM0 + 7, m.Memory()->PageOf(3));
+	// Bit 4 moved the service ROM to TR-DOS, which the next fetch from RAM left for 48K BASIC.
+	EXPECT_EQ(eMemory::P_ROM_48, m.Get<eRom>()->Page());
+	EXPECT_EQ(1, cpu->halted);
+	EXPECT_EQ(kRam + 13, cpu->pc);
+}
+
+} // namespace
