@@ -1,0 +1,272 @@
+// Protects vantor-headless end to end: exit codes and messages, files it opens and writes, scripted keys and buttons reaching the machine and the menus, and a BASIC tape loaded by typing LOAD "".
+#include "tests/platform/snapshot_builder.h"
+#include "tests/platform/tape_builder.h"
+#include "tests/platform/test_files.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using xTestFiles::eBytes;
+
+const char HEADLESS[] = VANTOR_BINARY_DIR "/tools/vantor-headless";
+const char SYSTEM_48K_ROM[] = "/usr/share/spectrum-roms/opense.rom";
+
+std::string Quote(const std::string& s)
+{
+	std::string q = "'";
+	for(char c : s)
+		q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+	return q + "'";
+}
+
+struct eRun
+{
+	int status = -1;
+	std::string out, err;
+};
+
+class Headless : public ::testing::Test
+{
+protected:
+	// Runs the program in the scratch directory.
+	eRun Run(const std::vector<std::string>& args)
+	{
+		std::string command = "cd " + Quote(dir.Path()) + " && " + Quote(HEADLESS);
+		for(const std::string& a : args)
+			command += " " + Quote(a);
+		command += " > out.txt 2> err.txt";
+		eRun r;
+		const int s = std::system(command.c_str());
+		r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+		r.out = xTestFiles::ReadText(dir / "out.txt");
+		r.err = xTestFiles::ReadText(dir / "err.txt");
+		return r;
+	}
+	std::string Write(const std::string& name, const eBytes& data)
+	{
+		EXPECT_TRUE(xTestFiles::WriteFile(dir / name, data));
+		return dir / name;
+	}
+	// The RGB pixel of a decoded screenshot, or an empty vector.
+	static std::vector<unsigned char> Pixel(const std::string& png, int x, int y)
+	{
+		png_image image = {};
+		image.version = PNG_IMAGE_VERSION;
+		if(!png_image_begin_read_from_file(&image, png.c_str()))
+			return {};
+		image.format = PNG_FORMAT_RGB;
+		std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+		if(!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) || image.width != 320 || image.height != 240)
+			return {};
+		const unsigned char* p = &pixels[(y * 320 + x) * 3];
+		return { p[0], p[1], p[2] };
+	}
+	// The 48K RAM of a saved snapshot.
+	static eBytes SavedRam(const std::string& sna)
+	{
+		eBytes d;
+		if(!xTestFiles::ReadFile(sna, &d) || d.size() < size_t(xTestFiles::SNA_HEADER + xTestFiles::RAM_48K))
+			return {};
+		return eBytes(d.begin() + xTestFiles::SNA_HEADER, d.begin() + xTestFiles::SNA_HEADER + xTestFiles::RAM_48K);
+	}
+
+	xTestFiles::eTempDir dir;
+};
+
+// A program that copies keyboard rows and the Kempston port to 0x9000 in a loop:
+// 0x9000 row SPACE SYMBOL M N B, 0x9001 row P O I U Y, 0x9002 row CAPS Z X C V, 0x9003 Kempston.
+eBytes InputProbeSnapshot()
+{
+	const unsigned char code[] = {
+		0xF3,                          // DI
+		0x3E, 0x7F, 0xDB, 0xFE, 0x32, 0x00, 0x90,  // LD A,7F : IN A,(FE) : LD (9000),A
+		0x3E, 0xDF, 0xDB, 0xFE, 0x32, 0x01, 0x90,  // LD A,DF : IN A,(FE) : LD (9001),A
+		0x3E, 0xFE, 0xDB, 0xFE, 0x32, 0x02, 0x90,  // LD A,FE : IN A,(FE) : LD (9002),A
+		0xDB, 0x1F, 0x32, 0x03, 0x90,              // IN A,(1F) : LD (9003),A
+		0x18, 0xE4,                                // JR back to the first LD
+	};
+	eBytes ram = xTestFiles::ParkedRam();
+	std::copy(code, code + sizeof(code), ram.begin() + (xTestFiles::PARK_ADDRESS - xTestFiles::RAM_START));
+	return xTestFiles::Sna48(ram, 1);
+}
+
+TEST_F(Headless, HelpAndRefusals)
+{
+	const eRun help = Run({ "--help" });
+	EXPECT_EQ(help.status, 0);
+	EXPECT_NE(help.out.find("--open PATH"), std::string::npos);
+	EXPECT_NE(help.out.find("--wav SOURCE PATH"), std::string::npos);
+
+	struct Case { std::vector<std::string> args; int status; const char* message; };
+	const Case cases[] = {
+		{ { "--bogus" }, 2, "unknown option: --bogus" },
+		{ { "--frames" }, 2, "--frames needs a value" },
+		{ { "--open", "missing.tap" }, 1, "cannot open missing.tap" },
+		{ { "--open", "notes.txt" }, 1, "cannot open notes.txt" },
+		{ { "--set", "no such=1" }, 2, "no option named \"no such\"" },
+		{ { "--set", "volume=75%" }, 2, "does not take the value \"75%\"" },
+		{ { "--tape", "0", "--frames", "1" }, 1, "no tape inserted" },
+		{ { "--screenshot", "no/dir/x.png" }, 1, "cannot write the screenshot" },
+		{ { "--save", "x.trd" }, 1, "cannot save x.trd" },
+	};
+	Write("notes.txt", eBytes{ 'h', 'i' });
+	for(const Case& c : cases)
+	{
+		const eRun r = Run(c.args);
+		EXPECT_EQ(r.status, c.status) << c.args[0];
+		EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+	}
+}
+
+TEST_F(Headless, OpensSavesAndShowsASnapshot)
+{
+	Write("game.sna", xTestFiles::Sna48(xTestFiles::ParkedRam(), 2));
+	const eRun r = Run({ "--open", "game.sna", "--frames", "3", "--screenshot", "shot.png", "--save", "state.sna" });
+	ASSERT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(Pixel(dir / "shot.png", 0, 0), (std::vector<unsigned char>{ 200, 0, 0 })) << "red border";
+	const eBytes ram = SavedRam(dir / "state.sna");
+	ASSERT_FALSE(ram.empty());
+	EXPECT_EQ(ram[xTestFiles::PARK_ADDRESS - xTestFiles::RAM_START], 0x18) << "the loop is in the saved memory";
+	EXPECT_FALSE(xTestFiles::Exists(dir / "vantor.xml")) << "no settings written unless asked";
+}
+
+TEST_F(Headless, ZipArchivesOpenLikeFiles)
+{
+	// The archive is built by hand as a stored entry so this test needs no zip writer.
+	const eBytes sna = xTestFiles::Sna48(xTestFiles::ParkedRam(), 6);
+	ASSERT_TRUE(xTestFiles::WriteFile(dir / "x.sna", sna));
+	const std::string zip = "cd " + Quote(dir.Path()) + " && zip -q -0 game.zip x.sna > /dev/null 2>&1";
+	if(std::system(zip.c_str()) != 0)
+		GTEST_SKIP() << "no zip program to build the archive";
+	remove((dir / "x.sna").c_str());
+	const eRun r = Run({ "--open", "game.zip", "--screenshot", "shot.png" });
+	ASSERT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(Pixel(dir / "shot.png", 0, 0), (std::vector<unsigned char>{ 200, 200, 0 })) << "yellow border";
+}
+
+TEST_F(Headless, SettingsFileOnlyWhenAsked)
+{
+	const std::string mine = "<Vantor><Options><joystick>qaop</joystick></Options></Vantor>";
+	ASSERT_TRUE(xTestFiles::WriteFile(dir / "vantor.xml", mine));
+	ASSERT_EQ(Run({ "--frames", "1", "--set", "joystick=cursor" }).status, 0);
+	EXPECT_EQ(xTestFiles::ReadText(dir / "vantor.xml"), mine);
+	ASSERT_EQ(Run({ "--frames", "1", "--settings", "--set", "joystick=cursor" }).status, 0);
+	EXPECT_NE(xTestFiles::ReadText(dir / "vantor.xml").find("<joystick>cursor</joystick>"), std::string::npos);
+}
+
+TEST_F(Headless, ScriptedKeysReachTheMachine)
+{
+	Write("probe.sna", InputProbeSnapshot());
+	enum { ROW_SYMBOL = 0, ROW_P = 1, ROW_CAPS = 2, KEMPSTON = 3 };
+	struct Case
+	{
+		std::vector<std::string> args;
+		int frames;
+		unsigned char symbol_row, p_row, caps_row, kempston;
+	};
+	const Case cases[] = {
+		// SYMBOL held over frames 10-13 and P over 11-12: P carries the shift.
+		{ { "--key", "10:SYMBOL:4", "--key", "11:P" }, 11, 0xBD, 0xBF, 0xBF, 0x00 },
+		{ { "--key", "10:SYMBOL:4", "--key", "11:P" }, 12, 0xBD, 0xBE, 0xBF, 0x00 },
+		{ { "--key", "10:SYMBOL:4", "--key", "11:P" }, 14, 0xBD, 0xBF, 0xBF, 0x00 },
+		{ { "--key", "10:SYMBOL:4", "--key", "11:P" }, 15, 0xBF, 0xBF, 0xBF, 0x00 },
+		{ { "--key", "2:CAPS:5", "--key", "3:Z:1" }, 4, 0xBF, 0xBF, 0xBC, 0x00 },
+		// Console buttons go through the joystick the "joystick" option selects.
+		{ { "--key", "2:BUTTON_A:5", "--key", "3:UP:5" }, 5, 0xBF, 0xBF, 0xBF, 0x18 },
+		{ { "--set", "joystick=qaop", "--key", "2:RIGHT:5" }, 5, 0xBF, 0xBE, 0xBF, 0x00 },
+		{ { "--set", "joystick=cursor", "--key", "2:UP:5" }, 5, 0xBF, 0xBF, 0xBE, 0x00 },
+		{ { "--set", "joystick=sinclair2", "--key", "2:BUTTON_Y:5" }, 5, 0xBE, 0xBF, 0xBF, 0x00 },
+		{ { "--set", "joystick=sinclair2", "--key", "2:BUTTON_Y:2" }, 5, 0xBF, 0xBF, 0xBF, 0x00 },
+	};
+	for(const Case& c : cases)
+	{
+		std::vector<std::string> args = { "--open", "probe.sna", "--frames", std::to_string(c.frames), "--save", "out.sna" };
+		args.insert(args.end(), c.args.begin(), c.args.end());
+		const eRun r = Run(args);
+		ASSERT_EQ(r.status, 0) << r.err;
+		const eBytes ram = SavedRam(dir / "out.sna");
+		ASSERT_FALSE(ram.empty());
+		const unsigned char* seen = &ram[0x9000 - xTestFiles::RAM_START];
+		const std::string what = c.args[1] + " at " + std::to_string(c.frames);
+		EXPECT_EQ(seen[ROW_SYMBOL] | 0x40, c.symbol_row | 0x40) << what;
+		EXPECT_EQ(seen[ROW_P] | 0x40, c.p_row | 0x40) << what;
+		EXPECT_EQ(seen[ROW_CAPS] | 0x40, c.caps_row | 0x40) << what;
+		EXPECT_EQ(seen[KEMPSTON], c.kempston) << what;
+	}
+}
+
+TEST_F(Headless, StartOpensTheMenuOverThePicture)
+{
+	Write("game.sna", xTestFiles::Sna48(xTestFiles::ParkedRam(), 7));
+	ASSERT_EQ(Run({ "--open", "game.sna", "--frames", "2", "--screenshot", "plain.png", "--overlay" }).status, 0);
+	ASSERT_EQ(Run({ "--open", "game.sna", "--key", "0:START:1", "--frames", "3", "--screenshot", "menu.png", "--overlay" })
+	              .status,
+	          0);
+	ASSERT_EQ(Run({ "--open", "game.sna", "--key", "0:START:1", "--frames", "3", "--screenshot", "hidden.png" }).status, 0);
+	const std::vector<unsigned char> white = { 200, 200, 200 };
+	EXPECT_EQ(Pixel(dir / "plain.png", 10, 10), white);
+	EXPECT_EQ(Pixel(dir / "hidden.png", 10, 10), white) << "without --overlay the picture alone";
+	const std::vector<unsigned char> menu = Pixel(dir / "menu.png", 10, 10);
+	ASSERT_EQ(menu.size(), 3u);
+	EXPECT_NE(menu, white) << "the menu is blended in";
+}
+
+TEST_F(Headless, RecordsTheChosenSoundSource)
+{
+	Write("game.sna", xTestFiles::Sna48(xTestFiles::ParkedRam(), 0));
+	const eRun r = Run({ "--open", "game.sna", "--frames", "10", "--wav", "beeper", "b.wav", "--wav", "ay", "a.wav" });
+	ASSERT_EQ(r.status, 0) << r.err;
+	for(const char* name : { "b.wav", "a.wav" })
+	{
+		eBytes d;
+		ASSERT_TRUE(xTestFiles::ReadFile(dir / name, &d));
+		ASSERT_GE(d.size(), 44u);
+		// 10 frames of 71680 T-states at 3.5 MHz: 9031.68 samples of 4 bytes.
+		const size_t samples = (d.size() - 44) / 4;
+		EXPECT_NEAR(double(samples), 9031.7, 2.0) << name;
+	}
+}
+
+TEST_F(Headless, BenchReportsOnTheLastLine)
+{
+	const eRun r = Run({ "--frames", "20", "--bench" });
+	ASSERT_EQ(r.status, 0) << r.err;
+	const size_t last = r.out.rfind("frames/s: ");
+	ASSERT_NE(last, std::string::npos) << r.out;
+	EXPECT_EQ(r.out.find('\n', last), r.out.size() - 1);
+	EXPECT_NE(r.out.find(" T-states/s: ", last), std::string::npos);
+}
+
+// Boots 48K BASIC, types LOAD "" and plays a tape whose program turns the border green.
+TEST_F(Headless, TypedLoadRunsATapeProgram)
+{
+	// The machine boots the 48K ROM in 48K mode; give it Debian's open 48K BASIC
+	// as the user's ROM when the build has no image of its own.
+	if(xTestFiles::Exists(SYSTEM_48K_ROM))
+	{
+		std::system(("mkdir -p " + Quote(dir / "roms") + " && cp " + Quote(SYSTEM_48K_ROM) + " " +
+		             Quote(dir / "roms/48.rom")).c_str());
+	}
+	ASSERT_EQ(Run({ "--set", "mode 48k=on", "--frames", "150", "--screenshot", "boot.png" }).status, 0);
+	const std::vector<unsigned char> white = { 200, 200, 200 };
+	if(Pixel(dir / "boot.png", 0, 0) != white || Pixel(dir / "boot.png", 160, 120) != white ||
+	   Pixel(dir / "boot.png", 40, 200) != white)
+		GTEST_SKIP() << "the machine does not boot to BASIC with the ROMs of this build";
+
+	Write("marker.tap", xTestFiles::BorderProgramTap(4));
+	const eRun r = Run({ "--set", "mode 48k=on", "--open", "marker.tap", "--key", "150:J", "--key", "160:SYMBOL:12",
+	                     "--key", "162:P", "--key", "168:P", "--key", "180:ENTER", "--tape", "190", "--fast-tape",
+	                     "--frames", "1500", "--screenshot", "loaded.png" });
+	ASSERT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(Pixel(dir / "loaded.png", 0, 0), (std::vector<unsigned char>{ 0, 200, 0 })) << "green border";
+}
+
+}//namespace

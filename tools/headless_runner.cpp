@@ -1,0 +1,270 @@
+// The headless run: options, files, then frame by frame the scripted keys,
+// the tape, the emulated frame and the recorded sound; the picture and the
+// snapshot at the end.
+#include "tools/headless_runner.h"
+
+#include "core/dazuzo.h"
+#include "options/option.h"
+#include "platform/dazuzo_handler.h"
+#include "platform/platform_options.h"
+#include "platform/screenshot.h"
+#include "tools/wav_writer.h"
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace xTools
+{
+
+using namespace xPlatform;
+
+namespace
+{
+
+enum
+{
+	BUTTON_START = 8,
+	BUTTON_SELECT = 9,
+	BUTTON_L = 10,
+	BUTTON_R = 11,
+};
+
+// The console's buttons and the scripted Spectrum keys, with the state of
+// the held shifts that later events carry.
+class eInput
+{
+public:
+	void Spectrum(char code, bool pressed)
+	{
+		if(code == 'c')
+			caps += pressed ? 1 : -1;
+		if(code == 's')
+			symbol += pressed ? 1 : -1;
+		Handler()->OnKey(code, KF_UI_SENDER | (pressed ? KF_DOWN : 0) | Shifts());
+	}
+	// As the SDL program turns a joystick button event into a key event.
+	void Button(const eKeyName& key, bool pressed)
+	{
+		eHandler* h = Handler();
+		int flags = JoystickKeyFlag();
+		if(pressed)
+			flags |= KF_DOWN | (l_held ? KF_SHIFT : 0) | (r_held ? KF_ALT : 0) | Shifts();
+		const bool dialog = h->OverlayData() != nullptr;
+		switch(key.button)
+		{
+		case BUTTON_START:
+			start_held = pressed;
+			if(pressed && select_held)
+				RequestQuit(true);
+			break;
+		case BUTTON_SELECT:
+			select_held = pressed;
+			if(pressed && start_held)
+				RequestQuit(true);
+			break;
+		case BUTTON_L:
+			l_held = pressed;
+			if(!dialog)
+				h->OnAction(A_RESET);
+			break;
+		case BUTTON_R:
+			r_held = pressed;
+			if(!dialog)
+			{
+				if(xOptions::eOptionB* sound = xOptions::FindOption("sound"))
+					sound->Change(true);
+			}
+			break;
+		default:
+			break;
+		}
+		h->OnKey(key.code, flags);
+	}
+	void Send(const eKeyName& key, bool pressed)
+	{
+		if(key.kind == eKeyName::SPECTRUM)
+			Spectrum(key.code, pressed);
+		else
+			Button(key, pressed);
+	}
+
+private:
+	int Shifts() const { return (caps > 0 ? KF_SHIFT : 0) | (symbol > 0 ? KF_ALT : 0); }
+
+	int caps = 0, symbol = 0;
+	bool l_held = false, r_held = false, start_held = false, select_held = false;
+};
+
+struct eKeyEvent
+{
+	int frame;
+	bool pressed;
+	const eScriptKey* key;
+};
+
+double Now()
+{
+	timespec ts;
+	clock_gettime(CLOCK_MONOTONIC, &ts);
+	return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+bool SetOptions(const eScript& script, FILE* err)
+{
+	for(const auto& s : script.sets)
+	{
+		xOptions::eOptionB* o = xOptions::FindOption(s.first.c_str());
+		if(!o)
+		{
+			fprintf(err, "vantor-headless: --set: no option named \"%s\"\n", s.first.c_str());
+			return false;
+		}
+		o->SetValue(s.second.c_str());
+		const char* v = o->Value();
+		if(!v || s.second != v)
+		{
+			fprintf(err, "vantor-headless: --set: \"%s\" does not take the value \"%s\"\n", s.first.c_str(),
+			        s.second.c_str());
+			return false;
+		}
+		o->Apply();
+	}
+	return true;
+}
+
+bool Screenshot(const eScript& script, FILE* err)
+{
+	eHandler* h = Handler();
+	std::unique_ptr<uint8_t[]> rgb(new uint8_t[SCREENSHOT_BYTES]);
+	PictureToRgb(h->VideoData(), script.overlay ? h->OverlayData() : nullptr, rgb.get());
+	if(WritePng(script.screenshot.c_str(), rgb.get()))
+		return true;
+	fprintf(err, "vantor-headless: cannot write the screenshot %s\n", script.screenshot.c_str());
+	return false;
+}
+
+int Run(const eScript& script, FILE* out, FILE* err)
+{
+	eDazuzoHandler* h = DazuzoHandler();
+	eDazuzo* machine = h->Machine();
+	if(!SetOptions(script, err))
+		return EXIT_USAGE;
+	if(!script.sets.empty())
+		h->OnAction(A_RESET);
+	for(const std::string& path : script.opens)
+	{
+		if(!h->OnOpenFile(path.c_str()))
+		{
+			fprintf(err, "vantor-headless: cannot open %s\n", path.c_str());
+			return EXIT_FAILED;
+		}
+	}
+	if(script.fast_tape && !h->IsFullSpeed())
+		h->OnAction(A_TAPE_FAST_TOGGLE);
+
+	std::vector<eKeyEvent> events;
+	for(const eScriptKey& k : script.keys)
+	{
+		events.push_back({ k.frame, true, &k });
+		events.push_back({ k.frame + k.duration, false, &k });
+	}
+	// Within a frame the releases come first, so a key can be pressed again
+	// in the frame another press of it ends.
+	std::stable_sort(events.begin(), events.end(), [](const eKeyEvent& a, const eKeyEvent& b) {
+		return a.frame != b.frame ? a.frame < b.frame : a.pressed < b.pressed;
+	});
+
+	std::vector<std::unique_ptr<eWavWriter>> wavs;
+	for(const eScriptWav& w : script.wavs)
+	{
+		wavs.emplace_back(new eWavWriter);
+		if(!wavs.back()->Open(w.path))
+		{
+			fprintf(err, "vantor-headless: cannot write %s\n", w.path.c_str());
+			return EXIT_FAILED;
+		}
+	}
+
+	// The recording covers the frames run, not what opening a snapshot rendered.
+	for(int i = 0; i < AS_COUNT; ++i)
+		h->AudioConsume(i, 0);
+
+	eInput input;
+	size_t next_event = 0;
+	const qword t0 = machine->T();
+	const double start = Now();
+	int frame = 0;
+	for(; frame < script.frames && !QuitRequested(); ++frame)
+	{
+		for(; next_event < events.size() && events[next_event].frame == frame; ++next_event)
+			input.Send(events[next_event].key->key, events[next_event].pressed);
+		if(frame == script.tape_frame && h->OnAction(A_TAPE_TOGGLE) == AR_TAPE_NOT_INSERTED)
+		{
+			fprintf(err, "vantor-headless: --tape: no tape inserted\n");
+			return EXIT_FAILED;
+		}
+		// The deck takes the fast loader away whenever it stops.
+		if(script.fast_tape && !h->IsFullSpeed() && frame == script.tape_frame)
+			h->OnAction(A_TAPE_FAST_TOGGLE);
+		h->OnLoop();
+		const int heard = h->AudioSourceCount();
+		for(int i = 0; i < AS_COUNT; ++i)
+		{
+			if(i < heard)
+			{
+				const size_t bytes = h->AudioReadyCount(i);
+				for(size_t w = 0; w < wavs.size(); ++w)
+				{
+					if(script.wavs[w].source == i)
+						wavs[w]->Write(static_cast<const uint32_t*>(h->AudioBuffer(i)), bytes / sizeof(uint32_t));
+				}
+			}
+			h->AudioConsume(i, 0);
+		}
+	}
+	const double seconds = Now() - start;
+	const qword tacts = machine->T() - t0;
+
+	int result = EXIT_OK;
+	if(!script.screenshot.empty() && !Screenshot(script, err))
+		result = EXIT_FAILED;
+	if(!script.save.empty() && !h->OnSaveFile(script.save.c_str()))
+	{
+		fprintf(err, "vantor-headless: cannot save %s\n", script.save.c_str());
+		result = EXIT_FAILED;
+	}
+	for(size_t w = 0; w < wavs.size(); ++w)
+	{
+		if(!wavs[w]->Close())
+		{
+			fprintf(err, "vantor-headless: cannot write %s\n", script.wavs[w].path.c_str());
+			result = EXIT_FAILED;
+		}
+	}
+	if(script.bench)
+	{
+		const double s = seconds > 0 ? seconds : 1e-9;
+		fprintf(out, "frames/s: %.1f T-states/s: %.0f\n", frame / s, double(tacts) / s);
+	}
+	return result;
+}
+
+}//namespace
+
+int RunHeadless(const eScript& script, FILE* out, FILE* err)
+{
+	eDazuzoHandler* h = DazuzoHandler();
+	eDazuzoHandler::eSession session;
+	session.settings_file = script.settings;
+	session.hand_over = false;
+	h->Session(session);
+	RequestQuit(false);
+	h->OnInit();
+	const int result = Run(script, out, err);
+	h->OnDone();
+	return result;
+}
+
+}//namespace xTools
