@@ -1,6 +1,7 @@
 // Port dispatch: which devices see an IN or OUT, in which order, with which value.
 #include "core/dazuzo.h"
 #include "core/devices.h"
+#include "core/keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ const PortCase kPorts[] = {
 	{0x00FF, {2, 8}, {8}, kSame, kSame},
 };
 
-TEST(MachineDispatch, DISABLED_DevicesAnswerTheirPortsInIndexOrder)
+TEST(MachineDispatch, DevicesAnswerTheirPortsInIndexOrder)
 {
 	eDazuzo m;
 	for(int pass = 0; pass < 3; ++pass)
@@ -151,8 +152,12 @@ TEST(MachineDispatch, DISABLED_DevicesAnswerTheirPortsInIndexOrder)
 TEST(MachineDispatch, KeyboardThenTapeOnPortFE)
 {
 	eDazuzo m;
-	// Nothing pressed, no tape playing: bit 6 low, every key bit high.
-	EXPECT_EQ(0xBF, m.Devices().In(0x00FE, 0));
+	// The keyboard forms 0xBF (bit 6 low); the tape, at rest with its signal
+	// high, then sets bit 6.
+	EXPECT_EQ(0xFF, m.Devices().In(0x00FE, 0));
+	m.Get<eKeyboard>()->OnKey('Q', true, false, false);
+	EXPECT_EQ(0xFE, m.Devices().In(0xFBFE, 0));
+	EXPECT_EQ(0xFF, m.Devices().In(0xFDFE, 0));
 	// Nobody decodes 0x00FD for reading.
 	EXPECT_EQ(0xFF, m.Devices().In(0x00FD, 0));
 }
