@@ -384,7 +384,8 @@ TEST_F(Z80Vectors, EveryVectorMatchesOutsideItsException)
 	EXPECT_EQ(failures, 0);
 }
 
-// An exception that a vector no longer needs hides nothing and must go.
+// Each excused comparison of an exception must be needed: an excuse that a
+// vector no longer needs would hide a fault, and must go.
 TEST_F(Z80Vectors, EveryExceptionIsNeeded)
 {
 	eFlatBus bus;
@@ -395,7 +396,14 @@ TEST_F(Z80Vectors, EveryExceptionIsNeeded)
 			if(v.name == e.name)
 			{
 				found = true;
-				EXPECT_FALSE(RunVector(bus, v, X_NONE).empty()) << e.name << " passes without its exception";
+				for(int field = 1; field <= e.fields; field <<= 1)
+				{
+					if(e.fields & field)
+					{
+						EXPECT_FALSE(RunVector(bus, v, e.fields & ~field).empty())
+							<< e.name << " passes without excuse " << field;
+					}
+				}
 			}
 		EXPECT_TRUE(found) << e.name << " names no vector";
 	}
