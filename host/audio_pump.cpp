@@ -14,9 +14,10 @@ int SelectedSource(const xOptions::eOptionB* sound)
 	return choice ? choice->Get() : AS_AY;
 }
 
-void PumpAudio(eHandler& handler, int selected, eAudioRing& ring, eAudioThrottle& throttle)
+uint32_t PumpAudio(eHandler& handler, int selected, eAudioRing& ring, eAudioThrottle& throttle)
 {
 	const bool heard = !handler.OverlayData() && !handler.IsFullSpeed();
+	uint32_t total = 0;
 	for(int i = handler.AudioSourceCount() - 1; i >= 0; --i)
 	{
 		const size_t ready = handler.AudioReadyCount(i);
@@ -26,10 +27,12 @@ void PumpAudio(eHandler& handler, int selected, eAudioRing& ring, eAudioThrottle
 			ring.Append(handler.AudioBuffer(i), uint32_t(ready));
 		}
 		handler.AudioConsume(i, ready);
+		total += uint32_t(ready);
 	}
 	bool pause;
 	if(throttle.Update(ring.Waiting(), &pause))
 		handler.PauseVideo(pause);
+	return total;
 }
 
 }//namespace xHost

@@ -20,6 +20,8 @@ namespace xHost
 // such option.
 int SelectedSource(const xOptions::eOptionB* sound);
 
-void PumpAudio(xPlatform::eHandler& handler, int selected, eAudioRing& ring, eAudioThrottle& throttle);
+// Returns the bytes the sources had ready, heard or not: 0 when the machine
+// ran no frame since the last call (or runs at full speed, with no sources).
+uint32_t PumpAudio(xPlatform::eHandler& handler, int selected, eAudioRing& ring, eAudioThrottle& throttle);
 
 }//namespace xHost

@@ -4,7 +4,8 @@
 // handler runs a frame, the picture (with the user interface blended in while
 // a dialog is open) goes to the display and the heard sound source to the
 // audio ring. Pacing comes from the display flip and from the audio throttle,
-// which pauses the machine while the output is behind; the output runs at
+// which pauses the machine while the output is behind (a pass in which no
+// frame ran sleeps a millisecond rather than spin); the output runs at
 // 44100 Hz, the rate the sound sources produce, so the machine runs at full
 // speed. The console's buttons arrive as joystick 0; on a desktop, PC keys
 // stand in for them and type the Spectrum keys.
@@ -21,6 +22,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -38,9 +40,30 @@ enum
 	AUDIO_SAMPLES = 512, // per callback
 	EXIT_FAILED = -1,
 	CAPTION_BUFFER = 256,
+	IDLE_NAP_MS = 1,
 };
 
 const char kSettingsFile[] = "vantor.xml";
+const char kNoDisplay[] = "no display found: start it in a graphical desktop session (X11 or Wayland)";
+const char kSilentAudio[] = "dummy";
+// SDL falls back to these when no display answers; they show nothing, so
+// only a user who names one in SDL_VIDEODRIVER gets them.
+const char* const kInvisibleVideo[] = { "offscreen", "dummy" };
+
+bool RealDisplay()
+{
+	if(getenv("SDL_VIDEODRIVER"))
+		return true;
+	char name[64];
+	if(!SDL_VideoDriverName(name, sizeof(name)))
+		return true;
+	for(const char* v : kInvisibleVideo)
+	{
+		if(strcmp(name, v) == 0)
+			return false;
+	}
+	return true;
+}
 
 // A termination signal ends the loop like closing the window does, so the
 // settings are saved. Installed before SDL starts, which then leaves it be.
@@ -80,7 +103,7 @@ private:
 	void OnEvent(const SDL_Event& event);
 	void OnButton(int button, bool pressed);
 	void UpdateVideo();
-	void UpdateAudio();
+	bool UpdateAudio();
 	void ShowKeyHelp(bool first_run);
 	static void AudioCallback(void* userdata, Uint8* stream, int len);
 
@@ -117,9 +140,13 @@ int eSdlHost::Run()
 			OnEvent(event);
 		handler.OnLoop();
 		UpdateVideo();
-		UpdateAudio();
+		const bool ran = UpdateAudio();
 		if(QuitRequested() || quit || signalled)
 			break;
+		// A display that does not wait for its refresh would let a paused
+		// machine spin the loop at full load; a pass without a frame naps.
+		if(!ran && !handler.IsFullSpeed())
+			SDL_Delay(IDLE_NAP_MS);
 	}
 	Close();
 	return 0;
@@ -130,10 +157,15 @@ bool eSdlHost::Open()
 	// Video first and alone, so a missing display is told apart from the rest.
 	if(SDL_Init(SDL_INIT_VIDEO) < 0)
 	{
-		fprintf(stderr, "vantor: no display available (%s); run it in a desktop session\n", SDL_GetError());
+		fprintf(stderr, "vantor: %s (%s)\n", kNoDisplay, SDL_GetError());
 		return false;
 	}
 	sdl_ready = true;
+	if(!RealDisplay())
+	{
+		fprintf(stderr, "vantor: %s\n", kNoDisplay);
+		return false;
+	}
 	if(SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_JOYSTICK) < 0)
 	{
 		fprintf(stderr, "vantor: cannot start SDL audio and joystick support (%s)\n", SDL_GetError());
@@ -145,7 +177,7 @@ bool eSdlHost::Open()
 	display = SDL_SetVideoMode(PICTURE_WIDTH, PICTURE_HEIGHT, DISPLAY_BITS, SDL_HWSURFACE | SDL_DOUBLEBUF);
 	if(!display)
 	{
-		fprintf(stderr, "vantor: no display available (%s); run it in a desktop session\n", SDL_GetError());
+		fprintf(stderr, "vantor: %s (%s)\n", kNoDisplay, SDL_GetError());
 		return false;
 	}
 	const SDL_PixelFormat* f = display->format;
@@ -169,8 +201,15 @@ bool eSdlHost::Open()
 	// No obtained spec: SDL converts to whatever the device plays.
 	if(SDL_OpenAudio(&want, nullptr) < 0)
 	{
-		fprintf(stderr, "vantor: cannot open the audio output (%s)\n", SDL_GetError());
-		return false;
+		// A machine without a sound device still runs, paced by SDL's
+		// silent output, which consumes samples in real time.
+		fprintf(stderr, "vantor: no audio output (%s); running without sound\n", SDL_GetError());
+		SDL_AudioQuit();
+		if(SDL_AudioInit(kSilentAudio) < 0 || SDL_OpenAudio(&want, nullptr) < 0)
+		{
+			fprintf(stderr, "vantor: cannot open the audio output (%s)\n", SDL_GetError());
+			return false;
+		}
 	}
 	audio_open = true;
 	sound = xOptions::FindOption("sound");
@@ -272,11 +311,14 @@ void eSdlHost::UpdateVideo()
 	SDL_Flip(display);
 }
 
-void eSdlHost::UpdateAudio()
+// True when the machine ran a frame since the last pass: every frame leaves
+// samples in every source.
+bool eSdlHost::UpdateAudio()
 {
 	SDL_LockAudio();
-	PumpAudio(handler, SelectedSource(sound), *ring, throttle);
+	const uint32_t ready = PumpAudio(handler, SelectedSource(sound), *ring, throttle);
 	SDL_UnlockAudio();
+	return ready != 0;
 }
 
 void eSdlHost::AudioCallback(void* userdata, Uint8* stream, int len)

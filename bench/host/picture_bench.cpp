@@ -1,0 +1,53 @@
+// Cost of one host frame's picture conversion, plain and with the overlay.
+#include "host/picture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+using namespace xHost;
+
+namespace
+{
+
+std::vector<uint8_t> Picture()
+{
+	std::vector<uint8_t> p(PICTURE_PIXELS);
+	for(int i = 0; i < PICTURE_PIXELS; ++i)
+		p[i] = uint8_t((i / 8 + i / (8 * PICTURE_WIDTH)) % COLOUR_COUNT);
+	return p;
+}
+
+void BM_ConvertPicture(benchmark::State& state)
+{
+	const std::vector<uint8_t> picture = Picture();
+	std::vector<uint16_t> display(PICTURE_PIXELS);
+	for(auto _ : state)
+	{
+		ConvertPicture(picture.data(), display.data(), PICTURE_WIDTH * 2);
+		benchmark::DoNotOptimize(display.data());
+		benchmark::ClobberMemory();
+	}
+	state.SetItemsProcessed(state.iterations() * PICTURE_PIXELS);
+}
+BENCHMARK(BM_ConvertPicture);
+
+void BM_BlendPicture(benchmark::State& state)
+{
+	const std::vector<uint8_t> picture = Picture();
+	// A menu-like overlay: dimmed picture with coloured text areas.
+	std::vector<uint32_t> overlay(PICTURE_PIXELS);
+	for(int i = 0; i < PICTURE_PIXELS; ++i)
+		overlay[i] = (i / PICTURE_WIDTH) % 8 ? 0x01000000u : 0x0800C000u;
+	std::vector<uint16_t> display(PICTURE_PIXELS);
+	for(auto _ : state)
+	{
+		BlendPicture(picture.data(), overlay.data(), display.data(), PICTURE_WIDTH * 2);
+		benchmark::DoNotOptimize(display.data());
+		benchmark::ClobberMemory();
+	}
+	state.SetItemsProcessed(state.iterations() * PICTURE_PIXELS);
+}
+BENCHMARK(BM_BlendPicture);
+
+}//namespace

@@ -1,0 +1,155 @@
+// Protects the real program's life cycle: it runs on SDL's dummy drivers, ends cleanly on SIGTERM with its settings saved, and says when there is no display.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+const char kProgram[] = VANTOR_BINARY_DIR "/host/vantor";
+
+std::string Read(const std::string& path)
+{
+	std::ifstream f(path);
+	std::stringstream s;
+	s << f.rdbuf();
+	return s.str();
+}
+
+// A scratch working directory, removed with what the program left in it.
+struct eScratch
+{
+	std::string dir;
+	eScratch()
+	{
+		char name[] = "/tmp/vantor-program-XXXXXX";
+		if(mkdtemp(name))
+			dir = name;
+	}
+	~eScratch()
+	{
+		for(const char* f : { "vantor.xml", "vantor.xml.tmp", "stdout.txt", "stderr.txt" })
+			unlink((dir + "/" + f).c_str());
+		rmdir(dir.c_str());
+	}
+	std::string Path(const char* name) const { return dir + "/" + name; }
+};
+
+// Starts the program in dir with the given environment changes; output goes
+// to stdout.txt and stderr.txt there.
+pid_t Start(const eScratch& s, const std::vector<std::pair<const char*, const char*>>& env)
+{
+	const pid_t pid = fork();
+	if(pid != 0)
+		return pid;
+	if(chdir(s.dir.c_str()) != 0)
+		_exit(126);
+	const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	if(out < 0 || err < 0)
+		_exit(126);
+	dup2(out, 1);
+	dup2(err, 2);
+	for(const auto& e : env)
+	{
+		if(e.second)
+			setenv(e.first, e.second, 1);
+		else
+			unsetenv(e.first);
+	}
+	execl(kProgram, kProgram, (char*)nullptr);
+	_exit(127);
+}
+
+// Waits for the program to end; a hang guard, not a speed check.
+bool Wait(pid_t pid, int* status)
+{
+	for(int i = 0; i < 1200; ++i)
+	{
+		const pid_t r = waitpid(pid, status, WNOHANG);
+		if(r == pid)
+			return true;
+		if(r < 0 && errno != EINTR)
+			return false;
+		usleep(50 * 1000);
+	}
+	kill(pid, SIGKILL);
+	waitpid(pid, status, 0);
+	return false;
+}
+
+const std::vector<std::pair<const char*, const char*>> kDummyDrivers =
+{
+	{ "SDL_VIDEODRIVER", "dummy" }, { "SDL_AUDIODRIVER", "dummy" },
+};
+
+}//namespace
+
+TEST(Program, RunsUntilSigtermAndSavesItsSettings)
+{
+	struct Case { const char* what; const char* settings; const char* joystick_after; bool hint; };
+	static const Case cases[] =
+	{
+		{ "first run", nullptr, "<joystick>kempston</joystick>", true },
+		{ "settings kept", "<?xml version=\"1.0\" ?><Vantor><Options><joystick>qaop</joystick>"
+			"<sound>beeper</sound></Options></Vantor>", "<joystick>qaop</joystick>", false },
+	};
+	for(const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		eScratch s;
+		ASSERT_FALSE(s.dir.empty());
+		if(c.settings)
+			std::ofstream(s.Path("vantor.xml")) << c.settings;
+		const pid_t pid = Start(s, kDummyDrivers);
+		ASSERT_GT(pid, 0);
+		sleep(3);
+		int status = 0;
+		// Still running: it neither failed to start nor quit on its own.
+		ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << Read(s.Path("stderr.txt"));
+		ASSERT_EQ(kill(pid, SIGTERM), 0);
+		ASSERT_TRUE(Wait(pid, &status));
+		ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+		EXPECT_EQ(WEXITSTATUS(status), 0) << Read(s.Path("stderr.txt"));
+		EXPECT_EQ(Read(s.Path("stderr.txt")).find("vantor:"), std::string::npos) << Read(s.Path("stderr.txt"));
+
+		const std::string xml = Read(s.Path("vantor.xml"));
+		EXPECT_NE(xml.find("<Vantor>"), std::string::npos) << xml;
+		EXPECT_NE(xml.find("<last_file>/</last_file>"), std::string::npos) << xml;
+		EXPECT_NE(xml.find(c.joystick_after), std::string::npos) << xml;
+		if(c.settings)
+		{
+			EXPECT_NE(xml.find("<sound>beeper</sound>"), std::string::npos) << xml;
+		}
+		const bool hint = Read(s.Path("stdout.txt")).find("Escape         START (menu)") != std::string::npos;
+		EXPECT_EQ(hint, c.hint);
+	}
+}
+
+TEST(Program, WithoutADisplayItSaysSoInOneLine)
+{
+	eScratch s;
+	ASSERT_FALSE(s.dir.empty());
+	// No X11, no Wayland, no driver named: SDL would pick an invisible one.
+	const pid_t pid = Start(s, { { "SDL_VIDEODRIVER", nullptr }, { "DISPLAY", nullptr },
+		{ "WAYLAND_DISPLAY", nullptr }, { "XDG_RUNTIME_DIR", s.dir.c_str() }, { "SDL_AUDIODRIVER", "dummy" } });
+	ASSERT_GT(pid, 0);
+	int status = 0;
+	ASSERT_TRUE(Wait(pid, &status));
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_NE(WEXITSTATUS(status), 0);
+	const std::string err = Read(s.Path("stderr.txt"));
+	EXPECT_EQ(err.find("vantor: no display found"), 0u) << err;
+	EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+}
