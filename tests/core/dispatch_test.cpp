@@ -2,6 +2,7 @@
 #include "core/dazuzo.h"
 #include "core/devices.h"
 #include "core/keyboard.h"
+#include "tape/tape.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,14 @@ TEST(MachineDispatch, KeyboardThenTapeOnPortFE)
 	m.Get<eKeyboard>()->OnKey('Q', true, false, false);
 	EXPECT_EQ(0xFE, m.Devices().In(0xFBFE, 0));
 	EXPECT_EQ(0xFF, m.Devices().In(0xFDFE, 0));
+	// Playing a tape: the signal drops at the start and the first pilot pulse
+	// (2168 T-states) is low: the keyboard's 0xBF comes through unchanged.
+	const byte tap[] = {0x02, 0x00, 0xFF, 0x00};
+	m.Get<eKeyboard>()->Reset();
+	ASSERT_TRUE(m.Get<eTape>()->OpenImage("tap", tap, sizeof(tap)));
+	m.Get<eTape>()->StartTape();
+	EXPECT_EQ(0xBF, m.Devices().In(0x00FE, 100));
+	EXPECT_EQ(0xFF, m.Devices().In(0x00FE, 3000));
 	// Nobody decodes 0x00FD for reading.
 	EXPECT_EQ(0xFF, m.Devices().In(0x00FD, 0));
 }
