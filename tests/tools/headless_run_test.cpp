@@ -262,9 +262,11 @@ TEST_F(Headless, TypedLoadRunsATapeProgram)
 		GTEST_SKIP() << "the machine does not boot to BASIC with the ROMs of this build";
 
 	Write("marker.tap", xTestFiles::BorderProgramTap(4));
-	const eRun r = Run({ "--set", "mode 48k=on", "--open", "marker.tap", "--key", "150:J", "--key", "160:SYMBOL:12",
-	                     "--key", "162:P", "--key", "168:P", "--key", "180:ENTER", "--tape", "190", "--fast-tape",
-	                     "--frames", "1500", "--screenshot", "loaded.png" });
+	// The open 48K BASIC takes its keywords letter by letter.
+	const eRun r = Run({ "--set", "mode 48k=on", "--open", "marker.tap", "--key", "150:L", "--key", "155:O", "--key",
+	                     "160:A", "--key", "165:D", "--key", "170:SPACE", "--key", "175:SYMBOL:12", "--key", "177:P",
+	                     "--key", "183:P", "--key", "195:ENTER", "--tape", "205", "--fast-tape", "--frames", "1500",
+	                     "--screenshot", "loaded.png" });
 	ASSERT_EQ(r.status, 0) << r.err;
 	EXPECT_EQ(Pixel(dir / "loaded.png", 0, 0), (std::vector<unsigned char>{ 0, 200, 0 })) << "green border";
 }
