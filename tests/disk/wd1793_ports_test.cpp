@@ -465,6 +465,46 @@ TEST_F(Ports, WriteSectorWithoutData)
 	EXPECT_EQ(got, now);
 }
 
+TEST_F(Ports, TimeAllowedForTheFirstByteOfAWrite)
+{
+	struct Case
+	{
+		byte command;
+		qword delay;   // from the first DRQ to the first byte
+		bool lost;
+	};
+	// Write Sector checks 9 bytes after its ID, Write Track 3 bytes after its start.
+	const Case cases[] = {
+		{0xA0, 9 * BYTE - 1, false}, {0xA0, 9 * BYTE, true},
+		{0xF0, 3 * BYTE - 1, false}, {0xF0, 3 * BYTE, true},
+	};
+	for(const Case& c : cases)
+	{
+		machine.reset(new eDazuzo);
+		eWD1793& f = *machine->Get<eWD1793>();
+		machine->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
+		f.Drive(0).NewTrdosDisk();
+		qword t = 0;
+		Spin(t);
+		t = 3 * REVOLUTION;
+		Out(SECTOR, 1, t);
+		Out(STATUS, c.command, t);
+		// Write Sector asks for its first byte as sector 1's ID passes.
+		const qword drq = c.command == 0xA0 ? t + qword(IdPos(0)) * BYTE : t;
+		if(c.command == 0xA0)
+		{
+			EXPECT_EQ(In(SYSTEM, drq - 1) & DRQ, 0);
+		}
+		EXPECT_EQ(In(SYSTEM, drq) & DRQ, DRQ);
+		t = drq + c.delay;
+		Out(DATA, 0x11, t);
+		// The rest comes at once at each DRQ; a lost first byte ended the command.
+		const Bytes rest(6250, 0x22);
+		Transfer(t, &rest);
+		EXPECT_EQ(In(STATUS, t), c.lost ? 0x04 : 0x00) << int(c.command) << " " << c.delay;
+	}
+}
+
 TEST_F(Ports, ReadAddressFollowsTheTrackOrder)
 {
 	fdc.Drive(0).NewTrdosDisk();
