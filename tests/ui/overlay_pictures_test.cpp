@@ -145,8 +145,10 @@ TEST_F(HeadlessPictureTest, Browser)
 
 TEST_F(HeadlessPictureTest, Keyboard)
 {
-	const std::vector<uint8_t> rgb = Run("--frames 90 --key 50:SELECT --key 55:DOWN --key 60:DOWN --key 65:DOWN "
-		"--key 70:BUTTON_Y --key 75:RIGHT", "headless_keyboard.png");
+	// Directions held one frame each: the desktop's repeat runs on the wall
+	// clock, and a slow run must not move the focus twice.
+	const std::vector<uint8_t> rgb = Run("--frames 90 --key 50:SELECT --key 55:DOWN:1 --key 60:DOWN:1 --key 65:DOWN:1 "
+		"--key 70:BUTTON_Y --key 75:RIGHT:1", "headless_keyboard.png");
 	ASSERT_EQ(rgb.size(), size_t(kRgbBytes));
 	EXPECT_EQ(Joined(Check(rgb.data(), KeyboardPicture())), "");
 }
