@@ -1,10 +1,72 @@
-// Placeholder until the ROM set is embedded: every page reads as 0xFF.
 #include "core/roms/rom_images.h"
 
+#include <cstdio>
 #include <cstring>
 
-void LoadRomImage(int page, byte* dst)
+extern const byte kRomEditor[ROM_PAGE_SIZE];
+extern const byte kRomBasic48[ROM_PAGE_SIZE];
+extern const byte kRomService[ROM_PAGE_SIZE];
+extern const byte kRomDos[ROM_PAGE_SIZE];
+
+namespace
 {
-	(void)page;
-	memset(dst, 0xFF, 16384);
+
+const char* const kUserNames[ROM_PAGES] = { "128.rom", "48.rom", "service.rom", "trdos.rom" };
+// The Pentagon set has no service ROM.
+const char* const kSystemNames[ROM_PAGES] = { "128p-0.rom", "128p-1.rom", nullptr, "trdos.rom" };
+
+// Reads a whole image into dst only when the file is exactly one page long,
+// so a short or oversized file never leaves a half-filled page behind.
+bool ReadImage(const char* dir, const char* name, byte* dst)
+{
+	if(!dir || !name)
+		return false;
+	char path[1024];
+	int n = snprintf(path, sizeof(path), "%s/%s", dir, name);
+	if(n < 0 || n >= int(sizeof(path)))
+		return false;
+	FILE* f = fopen(path, "rb");
+	if(!f)
+		return false;
+	static byte image[ROM_PAGE_SIZE + 1];
+	size_t got = fread(image, 1, sizeof(image), f);
+	fclose(f);
+	if(got != ROM_PAGE_SIZE)
+		return false;
+	memcpy(dst, image, ROM_PAGE_SIZE);
+	return true;
+}
+
+}//namespace
+
+const byte* BuiltInRomImage(int page)
+{
+	static const byte* const images[ROM_PAGES] = { kRomEditor, kRomBasic48, kRomService, kRomDos };
+	return images[page & (ROM_PAGES - 1)];
+}
+
+const char* UserRomName(int page)
+{
+	return kUserNames[page & (ROM_PAGES - 1)];
+}
+
+const char* SystemRomName(int page)
+{
+	return kSystemNames[page & (ROM_PAGES - 1)];
+}
+
+eRomSource LoadRomImage(int page, byte* dst, const char* user_dir, const char* system_dir)
+{
+	page &= ROM_PAGES - 1;
+	if(ReadImage(user_dir, kUserNames[page], dst))
+		return ROM_USER_FOLDER;
+	if(ReadImage(system_dir, kSystemNames[page], dst))
+		return ROM_SYSTEM_SET;
+	memcpy(dst, BuiltInRomImage(page), ROM_PAGE_SIZE);
+	return ROM_BUILT_IN;
+}
+
+eRomSource LoadRomImage(int page, byte* dst)
+{
+	return LoadRomImage(page, dst, VANTOR_USER_ROM_DIR, VANTOR_SYSTEM_ROM_DIR);
 }
