@@ -45,7 +45,7 @@ const byte eAY::PANS[STEREO_MONO + 1][TABLES] =
 eAY::eAY()
 	: tick(0), noise_counter(0), env_counter(0), env_level(0), env_step(0), noise_out(0), noise_shift(NOISE_SEED),
 	  noise_period(0), env_period(0), tick_multiplier(0), selected(0), select_8bit(0), tick_rate(0),
-	  system_clock(SYSTEM_CLOCK), total_ticks(0), total_tacts(0)
+	  system_clock(SYSTEM_CLOCK), total_ticks(0), total_tacts(0), mix_dirty(true)
 {
 	for(int c = 0; c < CHANNELS; ++c)
 	{
@@ -108,6 +108,7 @@ void eAY::WriteRegister(dword tact, byte value)
 
 void eAY::ApplyRegister(int r)
 {
+	mix_dirty = true;
 	switch(r)
 	{
 	case R_TONE_A_FINE: case R_TONE_A_COARSE:
@@ -158,69 +159,150 @@ void eAY::ApplyRegister(int r)
 	}
 }
 
-inline void eAY::Step()
+namespace
 {
-	++tick;
-	// A period of 0 flips every tick, exactly like 1.
-	for(int c = 0; c < CHANNELS; ++c)
-	{
-		if(++tone_counter[c] >= tone_period[c])
-		{
-			tone_counter[c] = 0;
-			tone_out[c] = ~tone_out[c];
-		}
-	}
-	if(++noise_counter >= noise_period)
-	{
-		noise_counter = 0;
-		// 17-bit shifter with feedback from bits 13 and 16.
-		noise_shift = ((noise_shift * 2) + 1) ^ (((noise_shift >> 13) ^ (noise_shift >> 16)) & 1);
-		noise_out = (noise_shift & NOISE_OUTPUT_BIT) ? ALL_ONES : 0;
-	}
-	if(++env_counter >= env_period)
-	{
-		env_counter = 0;
-		const int32_t next = env_level + env_step;
-		if(next >= 0 && next <= ENV_MAX)
-			env_level = next;
-		else
-		{
-			switch(registers[R_ENV_SHAPE])
-			{
-			case 8: case 12:            // saw: the ramp starts again
-				env_level = next & ENV_MAX;
-				break;
-			case 10: case 14:           // triangle: the end value is held for one more step
-				env_step = -env_step;
-				break;
-			case 11: case 13:           // ramp, then hold loud
-				env_level = ENV_MAX;
-				env_step = 0;
-				break;
-			default:                    // one ramp, then silence
-				env_level = 0;
-				env_step = 0;
-				break;
-			}
-		}
-	}
-	dword l = 0;
-	dword r = 0;
-	const dword env = dword(env_level);
-	for(int c = 0; c < CHANNELS; ++c)
-	{
-		const dword index = (tone_out[c] | tone_off[c]) & (noise_out | noise_off[c]) & (fixed_index[c] | (env & env_on[c]));
-		l += volumes[c * 2][index];
-		r += volumes[c * 2 + 1][index];
-	}
-	if(l != left || r != right)
-		eDeviceSound::SetLevels(tick, l, r);
-}
+// What one channel's mix reads that stays fixed while the generator runs.
+struct eChannelMix
+{
+	dword tone_off;
+	dword noise_off;
+	dword fixed_index;
+	dword env_on;
+	const dword* left;
+	const dword* right;
 
+	dword Index(dword tone, dword noise, dword env) const
+	{
+		return (tone | tone_off) & (noise | noise_off) & (fixed_index | (env & env_on));
+	}
+	// Without the envelope the index is either 0 or the fixed one; when both
+	// sound the same (volume 0 is the common case) the channel cannot change.
+	bool Constant() const
+	{
+		if(env_on)
+			return false;
+		return (tone_off & noise_off) || (left[0] == left[fixed_index] && right[0] == right[fixed_index]);
+	}
+};
+
+inline bool ToneTick(dword& counter, dword period, dword& out)
+{
+	// A period of 0 flips every tick, exactly like 1.
+	if(++counter < period)
+		return false;
+	counter = 0;
+	out = ~out;
+	return true;
+}
+}//namespace
+
+// One chip tick per pass. The generator state lives in locals for the run
+// (the registers cannot change inside it) so that it stays in registers; it
+// is written back once at the end.
 void eAY::RunTo(dword target)
 {
-	while(tick < target)
-		Step();
+	if(tick >= target)
+		return;
+	eChannelMix mix[CHANNELS];
+	for(int c = 0; c < CHANNELS; ++c)
+		mix[c] = { tone_off[c], noise_off[c], fixed_index[c], env_on[c], volumes[c * 2], volumes[c * 2 + 1] };
+	// Silent or steady channels: once mixed, the output holds for the whole run.
+	const bool constant = mix[0].Constant() && mix[1].Constant() && mix[2].Constant();
+	bool settled = false;
+	dword t = tick;
+	dword counter_a = tone_counter[0], counter_b = tone_counter[1], counter_c = tone_counter[2];
+	dword out_a = tone_out[0], out_b = tone_out[1], out_c = tone_out[2];
+	const dword period_a = tone_period[0], period_b = tone_period[1], period_c = tone_period[2];
+	dword n_counter = noise_counter;
+	dword n_shift = noise_shift;
+	dword n_out = noise_out;
+	dword e_counter = env_counter;
+	int32_t e_level = env_level;
+	int32_t e_step = env_step;
+	const dword n_period = noise_period;
+	const dword e_period = env_period;
+	const byte shape = registers[R_ENV_SHAPE];
+	bool dirty = mix_dirty;
+
+	while(t < target)
+	{
+		++t;
+		if(ToneTick(counter_a, period_a, out_a))
+			dirty = true;
+		if(ToneTick(counter_b, period_b, out_b))
+			dirty = true;
+		if(ToneTick(counter_c, period_c, out_c))
+			dirty = true;
+		if(++n_counter >= n_period)
+		{
+			n_counter = 0;
+			// 17-bit shifter with feedback from bits 13 and 16.
+			n_shift = ((n_shift * 2) + 1) ^ (((n_shift >> 13) ^ (n_shift >> 16)) & 1);
+			const dword o = (n_shift & NOISE_OUTPUT_BIT) ? ALL_ONES : 0;
+			if(o != n_out)
+				dirty = true;
+			n_out = o;
+		}
+		if(++e_counter >= e_period)
+		{
+			e_counter = 0;
+			const int32_t before = e_level;
+			const int32_t next = e_level + e_step;
+			if(next >= 0 && next <= ENV_MAX)
+				e_level = next;
+			else
+			{
+				switch(shape)
+				{
+				case 8: case 12:            // saw: the ramp starts again
+					e_level = next & ENV_MAX;
+					break;
+				case 10: case 14:           // triangle: the end value is held for one more step
+					e_step = -e_step;
+					break;
+				case 11: case 13:           // ramp, then hold loud
+					e_level = ENV_MAX;
+					e_step = 0;
+					break;
+				default:                    // one ramp, then silence
+					e_level = 0;
+					e_step = 0;
+					break;
+				}
+			}
+			if(e_level != before)
+				dirty = true;
+		}
+		// The mix only changes when an output, the envelope, a register or the
+		// volume tables did; most ticks change none of them.
+		if(!dirty || settled)
+			continue;
+		dirty = false;
+		settled = constant;
+		const dword env = dword(e_level);
+		const dword a = mix[0].Index(out_a, n_out, env);
+		const dword b = mix[1].Index(out_b, n_out, env);
+		const dword c = mix[2].Index(out_c, n_out, env);
+		const dword l = mix[0].left[a] + mix[1].left[b] + mix[2].left[c];
+		const dword r = mix[0].right[a] + mix[1].right[b] + mix[2].right[c];
+		if(l != left || r != right)
+			eDeviceSound::SetLevels(t, l, r);
+	}
+
+	tick = t;
+	tone_counter[0] = counter_a;
+	tone_counter[1] = counter_b;
+	tone_counter[2] = counter_c;
+	tone_out[0] = out_a;
+	tone_out[1] = out_b;
+	tone_out[2] = out_c;
+	noise_counter = n_counter;
+	noise_shift = n_shift;
+	noise_out = n_out;
+	env_counter = e_counter;
+	env_level = e_level;
+	env_step = e_step;
+	mix_dirty = dirty && !settled;
 }
 
 void eAY::FrameEnd(dword tacts)
@@ -265,6 +347,7 @@ void eAY::SetVolumes(dword global_volume, const dword* levels, const byte* pans)
 	for(int j = 0; j < TABLES; ++j)
 		for(int i = 0; i < LEVELS; ++i)
 			volumes[j][i] = dword(qword(global_volume) * levels[i] * pans[j] / VOLUME_DIVISOR);
+	mix_dirty = true;
 }
 
 void eAY::ApplySoundSettings(int chip, int stereo)

@@ -92,7 +92,6 @@ private:
 		DATA_PORT = 0x8000,
 	};
 	void ApplyRegister(int r);
-	void Step();
 
 	dword tick;
 	dword tone_counter[CHANNELS];
@@ -119,4 +118,6 @@ private:
 	dword system_clock;
 	qword total_ticks;
 	qword total_tacts;
+	// Something the mix depends on changed since the last mix.
+	bool mix_dirty;
 };

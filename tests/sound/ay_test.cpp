@@ -125,6 +125,36 @@ TEST(AY, CatchUpRunsWithTheOldPeriod)
 	EXPECT_NE(ay.LevelLeft(), 0u);
 }
 
+TEST(AY, SteadyChannelFollowsVolumeAndCurveAtTheNextTick)
+{
+	// Tone and noise off, slow tones, noise and envelope: nothing in the
+	// generator changes, so only the write itself can move the output.
+	eAY ay;
+	ay.ApplySoundSettings(eAY::CHIP_AY, eAY::STEREO_MONO);
+	ay.FrameStart();
+	Write(ay, 7, MIXER_ALL_OFF);
+	for(byte r : { 1, 3, 5 })
+		Write(ay, r, 0x0F);
+	Write(ay, 6, 31);
+	Write(ay, 12, 0xFF);
+	Write(ay, 8, 8);
+	ay.RunTo(10);
+	const dword ay_level = dword(0x7FFFull * 10399 * 100 / 19660500);
+	EXPECT_EQ(ay.LevelLeft(), ay_level);
+	Write(ay, 8, 15, 1000);                 // tick 63
+	EXPECT_EQ(ay.LevelLeft(), ay_level);
+	ay.RunTo(64);
+	EXPECT_EQ(ay.LevelLeft(), 10922u);
+	Write(ay, 8, 8, 2000);
+	ay.RunTo(ay.Tick() + 1);
+	EXPECT_EQ(ay.LevelLeft(), ay_level);
+	// The YM curve takes over at the next tick, without a register write.
+	ay.ApplySoundSettings(eAY::CHIP_YM, eAY::STEREO_MONO);
+	ay.RunTo(ay.Tick() + 1);
+	EXPECT_EQ(ay.LevelLeft(), dword(0x7FFFull * 7157 * 100 / 19660500));
+	EXPECT_EQ(ay.LevelRight(), ay.LevelLeft());
+}
+
 std::vector<dword> LeftLevels(eAY& ay, int ticks)
 {
 	std::vector<dword> out;
