@@ -1,4 +1,4 @@
-// Both tables are built at compile time from the gun levels.
+// The tables are built at compile time from the gun levels.
 #include "host/palette.h"
 
 namespace xHost
@@ -19,6 +19,17 @@ constexpr uint16_t Pixel565(int i)
 }
 constexpr uint32_t Pixel32(int i) { return Red(i) | Green(i) << 8 | Blue(i) << 16; }
 
+constexpr eShiftedPalette Shifted()
+{
+	eShiftedPalette p = {};
+	for(int s = 0; s <= CHANNEL_BITS; ++s)
+	{
+		for(int i = 0; i < COLOUR_COUNT; ++i)
+			p.colour[s][i] = (Red(i) >> s) | (Green(i) >> s) << 8 | (Blue(i) >> s) << 16;
+	}
+	return p;
+}
+
 }//namespace
 
 const uint16_t palette16[COLOUR_COUNT] =
@@ -32,5 +43,7 @@ const uint32_t palette32[COLOUR_COUNT] =
 	Pixel32(0), Pixel32(1), Pixel32(2), Pixel32(3), Pixel32(4), Pixel32(5), Pixel32(6), Pixel32(7),
 	Pixel32(8), Pixel32(9), Pixel32(10), Pixel32(11), Pixel32(12), Pixel32(13), Pixel32(14), Pixel32(15),
 };
+
+constexpr eShiftedPalette shifted_palette32 = Shifted();
 
 }//namespace xHost

@@ -30,7 +30,11 @@ void BlendPicture(const uint8_t* picture, const uint32_t* overlay, void* pixels,
 	{
 		uint16_t* dst = reinterpret_cast<uint16_t*>(row);
 		for(int x = 0; x < PICTURE_WIDTH; ++x)
-			dst[x] = BlendPixel(picture[x], overlay[x]);
+		{
+			// Most of the overlay is transparent: outside the dialogs.
+			const uint32_t v = overlay[x];
+			dst[x] = v ? BlendPixel(picture[x], v) : palette16[picture[x] & INDEX_MASK];
+		}
 		picture += PICTURE_WIDTH;
 		overlay += PICTURE_WIDTH;
 	}

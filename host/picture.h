@@ -19,20 +19,19 @@ enum
 	PICTURE_PIXELS = PICTURE_WIDTH * PICTURE_HEIGHT,
 	INDEX_MASK = COLOUR_COUNT - 1,
 	OVERLAY_SHIFT_BIT = 24,
-	// A channel is 8 bits: shifting it by this or more leaves nothing.
-	CHANNEL_BITS = 8,
 };
 
-// One blended pixel: picture colour index and overlay value.
+// One blended pixel: picture colour index and overlay value. Each channel is
+// added on its own, so a sum that wraps never carries into the next one.
 inline uint16_t BlendPixel(uint8_t index, uint32_t overlay)
 {
 	uint32_t shift = overlay >> OVERLAY_SHIFT_BIT;
 	if(shift > CHANNEL_BITS)
 		shift = CHANNEL_BITS;
-	const uint32_t e = palette32[index & INDEX_MASK];
-	const uint32_t red = (overlay + ((e & 0xFF) >> shift)) & 0xF8;
-	const uint32_t green = ((overlay >> 8) + (((e >> 8) & 0xFF) >> shift)) & 0xFC;
-	const uint32_t blue = ((overlay >> 16) + (((e >> 16) & 0xFF) >> shift)) & 0xFF;
+	const uint32_t e = shifted_palette32.colour[shift][index & INDEX_MASK];
+	const uint32_t red = (overlay + e) & 0xF8;
+	const uint32_t green = ((overlay >> 8) + (e >> 8)) & 0xFC;
+	const uint32_t blue = ((overlay >> 16) + (e >> 16)) & 0xFF;
 	return uint16_t(red << 8 | green << 3 | blue >> 3);
 }
 

@@ -32,13 +32,18 @@ void BM_ConvertPicture(benchmark::State& state)
 }
 BENCHMARK(BM_ConvertPicture);
 
+// Arg 0: a dimming overlay over the whole picture; 1: the options menu, a
+// dimmed panel over the top left 130 x 104 pixels, the rest transparent.
 void BM_BlendPicture(benchmark::State& state)
 {
 	const std::vector<uint8_t> picture = Picture();
-	// A menu-like overlay: dimmed picture with coloured text areas.
 	std::vector<uint32_t> overlay(PICTURE_PIXELS);
 	for(int i = 0; i < PICTURE_PIXELS; ++i)
-		overlay[i] = (i / PICTURE_WIDTH) % 8 ? 0x01000000u : 0x0800C000u;
+	{
+		const int x = i % PICTURE_WIDTH, y = i / PICTURE_WIDTH;
+		const bool panel = state.range(0) == 0 || (x < 130 && y < 104);
+		overlay[i] = !panel ? 0 : y % 8 ? 0x01000000u : 0x0800C000u;
+	}
 	std::vector<uint16_t> display(PICTURE_PIXELS);
 	for(auto _ : state)
 	{
@@ -48,6 +53,6 @@ void BM_BlendPicture(benchmark::State& state)
 	}
 	state.SetItemsProcessed(state.iterations() * PICTURE_PIXELS);
 }
-BENCHMARK(BM_BlendPicture);
+BENCHMARK(BM_BlendPicture)->Arg(0)->Arg(1);
 
 }//namespace
