@@ -479,7 +479,7 @@ TEST_F(Beta, PortsAreIgnoredWhileTheTrdosRomIsOut)
 	a.InA(STATUS);
 	a.LdAtNNA(RESULT);
 	a.Halt();
-	Poke(code_at, a.Code());
+	Poke(code_at, Code(a));
 	rom.SetPage(eMemory::P_ROM_DOS);
 	cpu.pc = code_at;
 	cpu.sp = STACK;
