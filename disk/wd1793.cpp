@@ -109,7 +109,7 @@ bool IsRestore(byte c) { return (c & 0xF0) == 0x00; }
 eWD1793::eWD1793(eDazuzo* m, eRom* r)
 	: machine(m), rom(r), now(0), next(0), state(S_IDLE), next_state(S_IDLE), command(0), data(0), track(0), side(0),
 	  sector(0), direction(0), requests(0), status(0), system(0), search_end(0), found(nullptr), position(0),
-	  remaining(0), crc(0), crc_start(-1), drive(nullptr)
+	  remaining(0), crc(0), crc_start(-1), drive(&drives[0])
 {
 }
 

@@ -8,8 +8,7 @@
 // Time unit: absolute 64-bit T-states. Nothing runs between port accesses;
 // Process brings the state machine up to the access's T-state first.
 // Not emulated: write protection, density (FM disks), the head-load delay,
-// the index pulse as a status input while stepping, the 255-step limit of
-// Restore, writing a disk back to its image file.
+// the 255-step limit of Restore, writing a disk back to its image file.
 #pragma once
 
 #include "core/devices.h"

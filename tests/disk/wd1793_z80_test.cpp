@@ -268,7 +268,7 @@ TEST_F(Beta, ReadAddressSequence)
 	const int commands = 18;
 	Asm a(PROGRAM);
 	a.Di();
-	a.Out(SYSTEM, SIDE_1);
+	a.Out(SYSTEM, SIDE_0);
 	Restore(a, "restore");
 	a.Out(SECTOR, 0x77);
 	a.LdHL(BUFFER);
@@ -294,10 +294,10 @@ TEST_F(Beta, ReadAddressSequence)
 		const int number = (k & 1) ? 9 + k / 2 : 1 + k / 2;
 		EXPECT_EQ(Peek(word(RESULT + i)), 0x00) << i;
 		EXPECT_EQ(ids[6 * i + 0], 0) << i;
-		EXPECT_EQ(ids[6 * i + 1], 1) << i;
+		EXPECT_EQ(ids[6 * i + 1], 0) << i;
 		EXPECT_EQ(ids[6 * i + 2], number) << i;
 		EXPECT_EQ(ids[6 * i + 3], 1) << i;
-		const eTrack& t = fdc.Drive(0).disk->tracks[0][1];
+		const eTrack& t = fdc.Drive(0).disk->tracks[0][0];
 		EXPECT_EQ(ids[6 * i + 4], t.data[152 + 358 * k + 4]) << i;
 		EXPECT_EQ(ids[6 * i + 5], t.data[152 + 358 * k + 5]) << i;
 	}
