@@ -39,7 +39,7 @@ inline bool WriteFile(const std::string& path, const std::vector<unsigned char>&
 	FILE* f = fopen(path.c_str(), "wb");
 	if(!f)
 		return false;
-	const bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+	const bool ok = data.empty() || fwrite(data.data(), 1, data.size(), f) == data.size();
 	return fclose(f) == 0 && ok;
 }
 
