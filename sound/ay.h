@@ -1,8 +1,7 @@
 // The AY-3-8910 / YM2149F programmable sound generator of the 128K machine.
 //
-// Ports: register select  OUT/IN 11xxxxxx 11111101 (0xFFFD and mirrors), with
-// A1 = 0 for OUT; register data OUT 10xxxxxx xxxxxx0x (0xBFFD and mirrors).
-// IN from the select port reads the selected register back.
+// Ports: register select, IN and OUT, 11xxxxxx 11111101 (0xFFFD and mirrors;
+// IN reads the register back); data, OUT only, 10xxxxxx xxxxxx0x (0xBFFD).
 // Three square tones, one 17-bit noise shifter and a 32-step envelope run one
 // chip tick (chip clock / 8, 221800 Hz) at a time, lazily: only up to each
 // register write and the frame end. The mix goes through a volume table per
