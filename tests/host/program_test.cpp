@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -39,7 +40,7 @@ struct eScratch
 	}
 	~eScratch()
 	{
-		for(const char* f : { "vantor.xml", "vantor.xml.tmp", "stdout.txt", "stderr.txt" })
+		for(const char* f : { "vantor.xml", "vantor.xml.tmp", "stdout.txt", "stderr.txt", "lsan.supp" })
 			unlink((dir + "/" + f).c_str());
 		rmdir(dir.c_str());
 	}
@@ -61,6 +62,14 @@ pid_t Start(const eScratch& s, const std::vector<std::pair<const char*, const ch
 		_exit(126);
 	dup2(out, 1);
 	dup2(err, 2);
+	// Under the leak checker: SDL 2, beneath the 1.2 interface, keeps a few
+	// hundred bytes of its video mode to the end; our own leaks still count.
+	if(FILE* supp = fopen("lsan.supp", "w"))
+	{
+		fputs("leak:libSDL2\n", supp);
+		fclose(supp);
+		setenv("LSAN_OPTIONS", "suppressions=lsan.supp:print_suppressions=0", 1);
+	}
 	for(const auto& e : env)
 	{
 		if(e.second)
