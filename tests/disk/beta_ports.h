@@ -90,7 +90,10 @@ struct Ports : ::testing::Test
 			if(!(r & DRQ))
 				continue;
 			if(write)
-				Out(DATA, out < write->size() ? (*write)[out] : pad, t), ++out;
+			{
+				Out(DATA, out < write->size() ? (*write)[out] : pad, t);
+				++out;
+			}
 			else
 				got.push_back(In(DATA, t));
 		}

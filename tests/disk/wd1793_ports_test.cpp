@@ -700,7 +700,10 @@ TEST_F(Ports, ForceInterruptDuringARead)
 	{
 		t += 20;
 		if(In(SYSTEM, t) & DRQ)
-			last = In(DATA, t), ++got;
+		{
+			last = In(DATA, t);
+			++got;
+		}
 	}
 	EXPECT_EQ(last, data[9]);
 	Out(STATUS, 0xD0, t);
