@@ -1,0 +1,56 @@
+// Writes snapshot seeds for the fuzzers: make_seeds <dir>, creating
+// <dir>/fuzz_sna_corpus and <dir>/fuzz_z80_corpus.
+#include "core/dazuzo.h"
+#include "tests/core/snapshot_fixtures.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+using namespace xSnapshotFixture;
+
+static bool Write(const std::string& dir, const std::string& name, const Bytes& data)
+{
+	mkdir(dir.c_str(), 0755);
+	FILE* f = fopen((dir + "/" + name).c_str(), "wb");
+	if(!f)
+		return false;
+	const bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+	return fclose(f) == 0 && ok;
+}
+
+int main(int argc, char** argv)
+{
+	if(argc != 2)
+		return 2;
+	const std::string base = argv[1];
+	bool ok = true;
+	const std::string sna_dir = base + "/fuzz_sna_corpus";
+	mkdir(sna_dir.c_str(), 0755);
+	for(bool is_48k : { true, false })
+	{
+		eDazuzo m;
+		m.Mode48k(is_48k);
+		m.Reset();
+		const std::string path = sna_dir + (is_48k ? "/48k.sna" : "/128k.sna");
+		ok &= m.SaveSnapshot(path.c_str());
+	}
+	const std::string z80_dir = base + "/fuzz_z80_corpus";
+	Bytes v1 = Z80Header(0x8000, 0x20);
+	Bytes memory(3 * kBank, 0);
+	memory[100] = 0xED;
+	Append(v1, Pack(memory.data(), memory.size()));
+	ok &= Write(z80_dir, "v1.z80", v1);
+	Bytes v2 = Z80Header(0, 0);
+	Append(v2, Extension(23, 0x8000, 0, 0));
+	const Bytes bank = BankImage(1);
+	AppendBlock(v2, 8, bank.data(), false);
+	AppendBlock(v2, 4, bank.data(), true);
+	ok &= Write(z80_dir, "v2.z80", v2);
+	Bytes v3 = Z80Header(0, 0);
+	Append(v3, Extension(54, 0x8000, 4, 0x17));
+	AppendBlock(v3, 3, bank.data(), false);
+	AppendBlock(v3, 10, bank.data(), false);
+	ok &= Write(z80_dir, "v3.z80", v3);
+	return ok ? 0 : 1;
+}
