@@ -5,6 +5,7 @@
 
 #include "core/dazuzo.h"
 #include "core/memory.h"
+#include "core/ula.h"
 #include "z80/z80.h"
 
 namespace
@@ -71,9 +72,8 @@ std::vector<byte> CpuMix()
 	return p.code;
 }
 
-void BM_CpuMixInMachine(benchmark::State& state)
+void LoadCpuMix(eDazuzo& m)
 {
-	eDazuzo m;
 	const std::vector<byte> code = CpuMix();
 	// RAM page 2 is at 0x8000 after a reset.
 	byte* ram = m.Memory()->Get(eMemory::P_RAM0 + 2);
@@ -82,6 +82,13 @@ void BM_CpuMixInMachine(benchmark::State& state)
 	m.CPU()->pc = kOrigin;
 	m.CPU()->iff1 = m.CPU()->iff2 = 0;
 	m.CPU()->halted = 0;
+}
+
+// The whole machine: every device's frame work included.
+void BM_CpuMixInMachine(benchmark::State& state)
+{
+	eDazuzo m;
+	LoadCpuMix(m);
 	qword tstates = 0;
 	for(auto _ : state)
 	{
@@ -92,6 +99,25 @@ void BM_CpuMixInMachine(benchmark::State& state)
 	state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CpuMixInMachine)->MinTime(2.0);
+
+// The processor alone with the screen catch-up its writes drive: the ULA
+// finishes each frame, the other devices are left out.
+void BM_CpuMixWithScreen(benchmark::State& state)
+{
+	eDazuzo m;
+	LoadCpuMix(m);
+	eZ80* cpu = m.CPU();
+	eUla* ula = m.Get<eUla>();
+	qword tstates = 0;
+	for(auto _ : state)
+	{
+		cpu->ExecuteFrame(eDazuzo::INT_LEN);
+		ula->FrameUpdate();
+		tstates += qword(cpu->FrameTacts());
+	}
+	state.counters["tstates/s"] = benchmark::Counter(double(tstates), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CpuMixWithScreen)->MinTime(2.0);
 
 void BM_IdleBootedMachine(benchmark::State& state)
 {
