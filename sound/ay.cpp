@@ -14,7 +14,7 @@ const byte MIXER_NOISE_OFF = 0x08;
 const byte VOLUME_ENVELOPE = 0x10;
 const byte VOLUME_FIXED = 0x0F;
 const byte SHAPE_ATTACK = 0x04;
-const dword NOISE_OUTPUT_BIT = 0x10000;
+const int NOISE_OUTPUT_SHIFT = 16;
 const dword ALL_ONES = 0xFFFFFFFFu;
 // Full level x 100 percent x three channels sharing the range.
 const qword VOLUME_DIVISOR = 65535ull * 100 * 3;
@@ -238,9 +238,9 @@ void eAY::RunTo(dword target)
 			n_counter = 0;
 			// 17-bit shifter with feedback from bits 13 and 16.
 			n_shift = ((n_shift * 2) + 1) ^ (((n_shift >> 13) ^ (n_shift >> 16)) & 1);
-			const dword o = (n_shift & NOISE_OUTPUT_BIT) ? ALL_ONES : 0;
-			if(o != n_out)
-				dirty = true;
+			// Random by design: keep the test out of the branch predictor.
+			const dword o = 0 - ((n_shift >> NOISE_OUTPUT_SHIFT) & 1);
+			dirty |= o != n_out;
 			n_out = o;
 		}
 		if(++e_counter >= e_period)
