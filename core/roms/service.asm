@@ -174,6 +174,7 @@ _direct:
 	ld a, c
 	ld (selection), a
 	call show_selection
+	ld a, (selection)
 	jr boot
 _fire:
 	ld a, (selection)
