@@ -1,6 +1,9 @@
 // The processor inside the machine: the TR-DOS ROM switch before opcode fetches and writes into the ROM window.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/rom.h"
@@ -142,6 +145,57 @@ TEST(Z80Machine, FramesRunTheCpuThroughThePortDispatch)
 	EXPECT_EQ(eMemory::P_ROM_48, m.Get<eRom>()->Page());
 	EXPECT_EQ(1, cpu->halted);
 	EXPECT_EQ(kRam + 13, cpu->pc);
+}
+
+// The raster shows when a write landed: the ULA draws a paper byte with the
+// memory it finds when it is brought up to the write's moment. Column k of
+// screen line 0 starts drawing at PAPER_TACT + 4k; an instruction whose
+// first write is at offset w, started w T-states before that, still shows
+// the new byte in column k, and started one T-state later shows the old one.
+TEST(Z80Machine, FirstWriteMomentSeenByTheRaster)
+{
+	struct eCase
+	{
+		const char* what;
+		std::vector<byte> code; // sets bit 7 of column kColumn first
+		int first_write;
+	};
+	const int kColumn = 4;
+	const word target = word(0x4000 + kColumn);
+	const byte lo = byte(target), hi = byte(target >> 8);
+	const eCase cases[] = {
+		{ "LD (nn),HL", { 0x22, lo, hi }, 13 },
+		{ "ED LD (nn),HL", { 0xED, 0x63, lo, hi }, 17 },
+		{ "LD (nn),BC", { 0xED, 0x43, lo, hi }, 8 },
+		{ "LD (nn),A", { 0x32, lo, hi }, 13 },
+		{ "LD (HL),n", { 0x21, lo, hi, 0x36, 0xFF }, 10 + 10 },
+		{ "LD (IX+d),n", { 0xDD, 0x21, lo, hi, 0xDD, 0x36, 0x00, 0xFF }, 14 + 8 },
+		{ "PUSH HL", { 0x31, byte(target + 1), hi, 0xE5 }, 10 + 11 },
+		{ "EX (SP),HL", { 0x31, lo, hi, 0xE3 }, 10 + 4 },
+		{ "DD CB SET 7", { 0xDD, 0x21, lo, hi, 0xDD, 0xCB, 0x00, 0xFE }, 14 + 12 },
+	};
+	const int column_start = eUla::PAPER_TACT + 4 * kColumn;
+	for(const eCase& c : cases)
+		for(int late = 0; late < 2; ++late)
+		{
+			SCOPED_TRACE(c.what);
+			eDazuzo m;
+			eZ80* cpu = m.CPU();
+			eUla* ula = m.Get<eUla>();
+			byte* screen = m.Memory()->Get(eMemory::P_RAM0 + 5);
+			memset(screen, 0, 0x1800);
+			memset(screen + 0x1800, 0x38, 0x300); // black ink on white paper
+			for(size_t k = 0; k < c.code.size(); ++k)
+				Poke(m, word(kRam + k), { c.code[k] });
+			cpu->pc = kRam;
+			cpu->af = cpu->bc = cpu->de = cpu->hl = 0xFFFF;
+			cpu->t = column_start - c.first_write + late;
+			while(cpu->pc < kRam + c.code.size())
+				cpu->Step();
+			ula->FrameUpdate();
+			const byte pixel = ula->Screen()[eUla::BORDER_TOP * eUla::WIDTH + eUla::BORDER_LEFT + 8 * kColumn];
+			EXPECT_EQ(late ? 7 : 0, pixel) << (late ? "one T-state later" : "on time");
+		}
 }
 
 } // namespace
