@@ -3,9 +3,11 @@
 #pragma once
 
 #include "core/dazuzo.h"
+#include "core/ula.h"
 #include "disk/floppy_drive.h"
 #include "disk/wd1793.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,58 @@ inline eBytes ReadFileFromDisk(eDazuzo& m, const std::string& name, char type, i
 		}
 	}
 	return eBytes();
+}
+
+}//namespace xRomTest
+
+namespace xRomTest
+{
+
+// Code that clears the screen's pixels, paints every attribute and stops:
+// the picture turns one colour, the paper of `attr`. Runs at any address.
+inline eBytes MarkerCode(byte attr)
+{
+	return eBytes{
+		0x21, 0x00, 0x40, 0x11, 0x01, 0x40, 0x01, 0xFF, 0x17, 0x36, 0x00, 0xED, 0xB0,
+		0x21, 0x00, 0x58, 0x11, 0x01, 0x58, 0x01, 0xFF, 0x02, 0x36, attr, 0xED, 0xB0,
+		0x18, 0xFE,
+	};
+}
+
+// True when the whole 256 x 192 paper area of the picture is `colour`.
+inline bool PictureIs(eDazuzo& m, int colour)
+{
+	const byte* picture = m.Get<eUla>()->Screen();
+	for(int y = 0; y < 192; ++y)
+		for(int x = 0; x < 256; ++x)
+			if((picture[(24 + y) * 320 + 32 + x] & 15) != colour)
+				return false;
+	return true;
+}
+
+inline int FramesUntilPicture(eDazuzo& m, int colour, int limit)
+{
+	for(int i = 1; i <= limit; ++i)
+	{
+		m.Update();
+		if(PictureIs(m, colour))
+			return i;
+	}
+	return -1;
+}
+
+// The whole disk in drive `drive` as a TRD image: 2560 sectors in logical
+// order.
+inline eBytes TrdImage(eDazuzo& m, int drive = 0)
+{
+	eFloppyDrive& d = m.Get<eWD1793>()->Drive(drive);
+	eBytes image(eFloppyDrive::TRD_SIZE, 0);
+	for(int s = 0; s < eFloppyDrive::TRD_SECTORS; ++s)
+	{
+		int track = s / 16;
+		d.ReadSector(track / 2, track % 2, s % 16 + 1, image.data() + s * 256);
+	}
+	return image;
 }
 
 }//namespace xRomTest

@@ -170,7 +170,7 @@ inline void Press(eDazuzo& m, char key, bool caps = false, bool symbol = false)
 	RunFrames(m, 3);
 }
 
-// Types plain text: letters, digits, space, '+', '"', ':' and '\n' (ENTER).
+// Types plain text: letters, digits, space, '+', '"', ':', ',' and '\n' (ENTER).
 inline void Type(eDazuzo& m, const char* text)
 {
 	for(; *text; ++text)
@@ -184,6 +184,8 @@ inline void Type(eDazuzo& m, const char* text)
 			Press(m, 'P', false, true);
 		else if(c == ':')
 			Press(m, 'Z', false, true);
+		else if(c == ',')
+			Press(m, 'N', false, true);
 		else if(c >= 'a' && c <= 'z')
 			Press(m, char(c - 'a' + 'A'));
 		else

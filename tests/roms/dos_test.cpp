@@ -1,0 +1,316 @@
+// The disk operating system in ROM page 3, run on the whole machine with
+// disks built by the project's disk code and read through the WD1793:
+// booting, BASIC commands, the function call, the catalogue menu, errors.
+#include "tests/roms/disk_builder.h"
+#include "tests/roms/machine_rig.h"
+
+#include <gtest/gtest.h>
+
+using namespace xRomTest;
+
+namespace
+{
+
+const int kMarkerLimit = 400;      // frames from choosing the disk system
+const byte kRedPaper = 0x10, kGreenPaper = 0x20, kBluePaper = 0x08;
+const int kRed = 2, kGreen = 4, kBlue = 1;
+
+// Reset, then pick "3 disk" in the service ROM's menu.
+void ResetIntoDisk(eDazuzo& m)
+{
+	m.Reset();
+	RunFrames(m, 5);
+	Press(m, '3');
+}
+
+// Reset into 128K BASIC and wait for its start-up screen.
+void ResetIntoBasic(eDazuzo& m)
+{
+	m.Reset();
+	ASSERT_GT(FramesUntil(m, "Nine Tiles", Basic48Font(m), 250), 0);
+	RunFrames(m, 5);
+}
+
+eBytes LoadAndRun(const std::string& name, const eBytes& load_tail, int address)
+{
+	return Line(10, DosCommand(Tok(T_LOAD) + Quoted(name) + Tok(T_CODE) + load_tail))
+		+ Line(20, Tok(T_RANDOMIZE) + Tok(T_USR) + Number(address));
+}
+
+}//namespace
+
+enum eImage { IMAGE_TRD, IMAGE_SCL };
+
+struct eBootCase
+{
+	const char* name;
+	eImage image;
+	eBytes program;
+	int autostart;
+	word code_address;   // where the marker file says it goes
+};
+
+class DiskBoot : public ::testing::TestWithParam<eBootCase> {};
+
+TEST_P(DiskBoot, BootProgramLoadsAndRunsCode)
+{
+	const eBootCase& c = GetParam();
+	std::vector<eDiskFile> files = {
+		BasicFile("boot", c.program, c.autostart),
+		CodeFile("marker", c.code_address, MarkerCode(kRedPaper)),
+	};
+	eBytes image;
+	{
+		eDazuzo builder;
+		ASSERT_TRUE(MakeDisk(builder, files));
+		image = c.image == IMAGE_TRD ? TrdImage(builder) : SclImage(files);
+	}
+	eDazuzo m;
+	ASSERT_TRUE(m.Get<eWD1793>()->Open(0, c.image == IMAGE_TRD ? "trd" : "scl", image.data(), image.size()));
+	ResetIntoDisk(m);
+	EXPECT_GT(FramesUntilPicture(m, kRed, kMarkerLimit), 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, DiskBoot, ::testing::Values(
+	eBootCase{ "TRD, stored address", IMAGE_TRD, LoadAndRun("marker", eBytes(), 32768), 10, 32768 },
+	eBootCase{ "SCL, stored address", IMAGE_SCL, LoadAndRun("marker", eBytes(), 32768), 10, 32768 },
+	eBootCase{ "SCL, address given", IMAGE_SCL, LoadAndRun("marker", Number(45000), 45000), 10, 32768 },
+	eBootCase{ "TRD, address and length given", IMAGE_TRD,
+		LoadAndRun("marker", Number(30000) + Text(",") + Number(28), 30000), 10, 32768 },
+	eBootCase{ "TRD, no autostart line: runs from the first", IMAGE_TRD,
+		LoadAndRun("marker", eBytes(), 32768), 0x8000, 32768 },
+	eBootCase{ "SCL, name in another case of keyword", IMAGE_SCL,
+		Line(10, DosCommand(Text("load ") + Quoted("marker") + Text(" code")))
+			+ Line(20, Tok(T_RANDOMIZE) + Tok(T_USR) + Number(32768)), 10, 32768 }
+), [](const ::testing::TestParamInfo<eBootCase>& info) { return "case" + std::to_string(info.index); });
+
+// Machine code calls 0x3D13 to read three sectors across a track boundary
+// and write them back elsewhere, also across one.
+TEST(DiskFunctions, ReadAndWriteSectorsThroughTheFunctionCall)
+{
+	const word kBuffer = 0x9000;
+	eBytes io = {
+		0x21, byte(kBuffer), byte(kBuffer >> 8),   // LD HL,buffer
+		0x06, 0x03,                                // LD B,3
+		0x16, 40, 0x1E, 14,                        // LD D,40 : LD E,14
+		0x0E, 0x05,                                // LD C,5: read
+		0xCD, 0x13, 0x3D,
+		0x3A, 0xF4, 0x5C, 0x32, 0x00, 0xA0,        // next sector to 0xA000
+		0x3A, 0xF5, 0x5C, 0x32, 0x01, 0xA0,        // next track to 0xA001
+		0x21, byte(kBuffer), byte(kBuffer >> 8),
+		0x06, 0x03,
+		0x16, 60, 0x1E, 15,                        // track 60, sector 15
+		0x0E, 0x06,                                // write
+		0xCD, 0x13, 0x3D,
+		0x3A, 0x0F, 0x5D, 0x32, 0x02, 0xA0,        // error code to 0xA002
+	};
+	eBytes marker = MarkerCode(kGreenPaper);
+	io.insert(io.end(), marker.begin(), marker.end());
+	eDazuzo m;
+	ASSERT_TRUE(MakeDisk(m, { BasicFile("boot", LoadAndRun("io", eBytes(), 32768), 10),
+		CodeFile("io", 32768, io) }));
+	// Three distinct sectors: logical track 40 sectors 14 and 15, track 41 sector 0.
+	eFloppyDrive& d = m.Get<eWD1793>()->Drive(0);
+	byte pattern[3][256];
+	const int where[3][3] = { { 20, 0, 15 }, { 20, 0, 16 }, { 20, 1, 1 } };
+	for(int s = 0; s < 3; ++s)
+	{
+		for(int i = 0; i < 256; ++i)
+			pattern[s][i] = byte(i * 7 + s * 31 + 1);
+		ASSERT_TRUE(d.WriteSector(where[s][0], where[s][1], where[s][2], pattern[s]));
+	}
+	ResetIntoDisk(m);
+	ASSERT_GT(FramesUntilPicture(m, kGreen, kMarkerLimit), 0);
+	for(int s = 0; s < 3; ++s)
+		for(int i = 0; i < 256; ++i)
+			ASSERT_EQ(m.Memory()->Read(word(kBuffer + s * 256 + i)), pattern[s][i]) << s << " " << i;
+	EXPECT_EQ(m.Memory()->Read(0xA000), 1);    // after track 41 sector 0
+	EXPECT_EQ(m.Memory()->Read(0xA001), 41);
+	EXPECT_EQ(m.Memory()->Read(0xA002), 0);
+	// Written to logical track 60 sector 15 (cylinder 30 side 0, sector 16)
+	// and track 61 sectors 0 and 1.
+	const int written[3][3] = { { 30, 0, 16 }, { 30, 1, 1 }, { 30, 1, 2 } };
+	for(int s = 0; s < 3; ++s)
+	{
+		byte sector[256];
+		ASSERT_TRUE(d.ReadSector(written[s][0], written[s][1], written[s][2], sector));
+		EXPECT_EQ(0, memcmp(sector, pattern[s], 256)) << "sector " << s;
+	}
+}
+
+TEST(DiskCommands, SaveThenLoadCode)
+{
+	const int kLength = 600;   // two whole sectors and part of a third
+	eBytes source(kLength);
+	for(int i = 0; i < kLength; ++i)
+		source[i] = byte(i * 13 + 5);
+	eBytes boot = Line(10, DosCommand(Tok(T_LOAD) + Quoted("src") + Tok(T_CODE)))
+		+ Line(20, DosCommand(Tok(T_SAVE) + Quoted("copy") + Tok(T_CODE) + Number(40000) + Text(",") + Number(kLength)))
+		+ Line(30, DosCommand(Tok(T_LOAD) + Quoted("copy") + Tok(T_CODE) + Number(50000)))
+		+ Line(40, DosCommand(Tok(T_LOAD) + Quoted("marker") + Tok(T_CODE)))
+		+ Line(50, Tok(T_RANDOMIZE) + Tok(T_USR) + Number(32768));
+	eDazuzo m;
+	ASSERT_TRUE(MakeDisk(m, { BasicFile("boot", boot, 10), CodeFile("src", 40000, source),
+		CodeFile("marker", 32768, MarkerCode(kBluePaper)) }));
+	ResetIntoDisk(m);
+	ASSERT_GT(FramesUntilPicture(m, kBlue, kMarkerLimit), 0);
+	EXPECT_EQ(ReadFileFromDisk(m, "copy", 'C'), source);
+	eBytes loaded;
+	for(int i = 0; i < kLength; ++i)
+		loaded.push_back(m.Memory()->Read(word(50000 + i)));
+	EXPECT_EQ(loaded, source);
+	// The byte after the loaded length is left alone.
+	EXPECT_EQ(m.Memory()->Read(word(50000 + kLength)), 0);
+	// The system sector counts the new file and its three sectors.
+	byte system[256];
+	ASSERT_TRUE(m.Get<eWD1793>()->Drive(0).ReadSector(0, 0, 9, system));
+	EXPECT_EQ(system[0xE4], 4);
+	EXPECT_EQ(system[0xE5] | (system[0xE6] << 8), 2544 - 1 - 3 - 1 - 3);
+}
+
+TEST(DiskCommands, EraseMarksEveryMatchDeleted)
+{
+	eBytes boot = Line(10, DosCommand(Tok(T_ERASE) + Quoted("victim") + Tok(T_CODE)))
+		+ LoadAndRun("marker", eBytes(), 32768);
+	eDazuzo m;
+	ASSERT_TRUE(MakeDisk(m, { BasicFile("boot", boot, 10), CodeFile("victim", 40000, eBytes(10, 1)),
+		BasicFile("victim", Line(1, Tok(T_STOP)), 1), CodeFile("victim", 41000, eBytes(10, 2)),
+		CodeFile("marker", 32768, MarkerCode(kRedPaper)) }));
+	ResetIntoDisk(m);
+	ASSERT_GT(FramesUntilPicture(m, kRed, kMarkerLimit), 0);
+	byte directory[256], system[256];
+	ASSERT_TRUE(m.Get<eWD1793>()->Drive(0).ReadSector(0, 0, 1, directory));
+	ASSERT_TRUE(m.Get<eWD1793>()->Drive(0).ReadSector(0, 0, 9, system));
+	// Entries 1 and 3 were the CODE files of that name; the BASIC one stays.
+	EXPECT_EQ(directory[1 * 16], 0x01);
+	EXPECT_EQ(directory[2 * 16], 'v');
+	EXPECT_EQ(directory[3 * 16], 0x01);
+	EXPECT_EQ(directory[4 * 16], 'm');
+	EXPECT_EQ(system[0xF4], 2);
+	EXPECT_EQ(system[0xE4], 5);
+}
+
+struct eMenuCase
+{
+	const char* name;
+	const char* keys;        // pressed once the menu shows
+	const char* joystick;
+	int colour;              // of the marker that must appear
+};
+
+class DiskMenu : public ::testing::TestWithParam<eMenuCase> {};
+
+// Without "boot" the disk system lists drive A and starts the file picked.
+TEST_P(DiskMenu, StartsThePickedFile)
+{
+	const eMenuCase& c = GetParam();
+	eDazuzo m;
+	ASSERT_TRUE(MakeDisk(m, {
+		CodeFile("first", 32768, MarkerCode(kRedPaper)),
+		CodeFile("gone", 32768, MarkerCode(kGreenPaper)),
+		CodeFile("second", 32768, MarkerCode(kBluePaper)),
+		BasicFile("third", LoadAndRun("green", eBytes(), 40000), 10),
+		CodeFile("green", 40000, MarkerCode(kGreenPaper)),
+	}));
+	// A deleted entry is not offered.
+	byte directory[256];
+	eFloppyDrive& d = m.Get<eWD1793>()->Drive(0);
+	ASSERT_TRUE(d.ReadSector(0, 0, 1, directory));
+	directory[16] = 0x01;
+	ASSERT_TRUE(d.WriteSector(0, 0, 1, directory));
+	ResetIntoDisk(m);
+	ASSERT_GT(FramesUntil(m, "choose a file", Basic48Font(m), kMarkerLimit), 0);
+	RunFrames(m, 10);   // the rest of the list is drawn
+	EXPECT_TRUE(PictureHas(m, "first    <C>", Basic48Font(m))) << PictureText(m, Basic48Font(m));
+	EXPECT_TRUE(PictureHas(m, "second   <C>", Basic48Font(m)));
+	EXPECT_TRUE(PictureHas(m, "third    <B>", Basic48Font(m))) << PictureText(m, Basic48Font(m));
+	EXPECT_FALSE(PictureHas(m, "gone", Basic48Font(m)));
+	for(const char* k = c.keys; *k; ++k)
+		Press(m, *k);
+	for(const char* j = c.joystick; *j; ++j)
+		Joystick(m, *j);
+	EXPECT_GT(FramesUntilPicture(m, c.colour, kMarkerLimit), 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, DiskMenu, ::testing::Values(
+	eMenuCase{ "joystick fire on the first", "", "f", kRed },
+	eMenuCase{ "joystick down, fire", "", "df", kBlue },
+	eMenuCase{ "joystick up stays on the first", "", "uf", kRed },
+	eMenuCase{ "cursor 6 twice and ENTER: a BASIC program", "66e", "", kGreen },
+	eMenuCase{ "cursor 8 jumps to the last, 7 twice back to the second", "877", "f", kBlue },
+	eMenuCase{ "joystick right jumps to the last", "", "rf", kGreen }
+), [](const ::testing::TestParamInfo<eMenuCase>& info) { return "case" + std::to_string(info.index); });
+
+// Leaving the menu with SPACE lands in a working BASIC.
+TEST(DiskMenu, SpaceLeavesToBasic)
+{
+	eDazuzo m;
+	ASSERT_TRUE(MakeDisk(m, { CodeFile("first", 32768, MarkerCode(kRedPaper)) }));
+	ResetIntoDisk(m);
+	ASSERT_GT(FramesUntil(m, "choose a file", Basic48Font(m), kMarkerLimit), 0);
+	RunFrames(m, 10);
+	Press(m, ' ');
+	RunFrames(m, 20);
+	Type(m, "print 2+2\n");
+	RunFrames(m, 10);
+	EXPECT_TRUE(PictureHas(m, "4       ", Basic48Font(m))) << PictureText(m, Basic48Font(m));
+}
+
+// A cold start without a disk reports it and leaves BASIC usable.
+TEST(DiskErrors, NoDiskAtStartGivesAReport)
+{
+	eDazuzo m;
+	ResetIntoDisk(m);
+	ASSERT_GT(FramesUntil(m, "No disk", Basic48Font(m), kMarkerLimit), 0);
+	RunFrames(m, 10);
+	EXPECT_TRUE(PictureHas(m, "Loading error", Basic48Font(m))) << PictureText(m, Basic48Font(m));
+	Type(m, "print 2+2\n");
+	RunFrames(m, 10);
+	EXPECT_TRUE(PictureHas(m, "4       ", Basic48Font(m))) << PictureText(m, Basic48Font(m));
+}
+
+struct eErrorCase
+{
+	const char* name;
+	bool disk;
+	const char* command;     // typed in 128K BASIC, ENTER added
+	const char* message;     // the disk system's line
+	const char* report;      // BASIC's report
+	byte code;               // left in 23823
+};
+
+class DiskErrors : public ::testing::TestWithParam<eErrorCase> {};
+
+TEST_P(DiskErrors, CommandFromBasicReportsAndReturns)
+{
+	const eErrorCase& c = GetParam();
+	eDazuzo m;
+	if(c.disk)
+	{
+		ASSERT_TRUE(MakeDisk(m, { CodeFile("there", 40000, eBytes(300, 7)) }));
+	}
+	ResetIntoBasic(m);
+	Type(m, c.command);
+	Type(m, "\n");
+	RunFrames(m, 100);
+	if(*c.message)
+	{
+		EXPECT_TRUE(PictureHas(m, c.message, Basic48Font(m))) << c.name;
+	}
+	EXPECT_TRUE(PictureHas(m, c.report, Basic48Font(m))) << c.name;
+	EXPECT_EQ(m.Memory()->Read(0x5D0F), c.code) << c.name;
+	Type(m, "print 2+2\n");
+	RunFrames(m, 10);
+	EXPECT_TRUE(PictureHas(m, "4       ", Basic48Font(m))) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, DiskErrors, ::testing::Values(
+	eErrorCase{ "no disk", false, "randomize usr 15619: rem: load \"there\" code", "No disk", "Loading error", 6 },
+	eErrorCase{ "file not there", true, "randomize usr 15619: rem: load \"where\" code", "No file(s)", "Loading error", 1 },
+	eErrorCase{ "wrong type", true, "randomize usr 15619: rem: load \"there\"", "No file(s)", "Loading error", 1 },
+	eErrorCase{ "name taken", true, "randomize usr 15619: rem: save \"there\" code 16384,10", "File exists", "Loading error", 2 },
+	eErrorCase{ "erase nothing", true, "randomize usr 15619: rem: erase \"where\"", "No file(s)", "Loading error", 1 },
+	eErrorCase{ "unknown command", true, "randomize usr 15619: rem: frobnicate", "", "Syntax error", 8 },
+	eErrorCase{ "save without length", true, "randomize usr 15619: rem: save \"new\" code 16384", "", "Syntax error", 8 },
+	eErrorCase{ "loaded fine", true, "randomize usr 15619: rem: load \"there\" code", "", "OK", 0 }
+), [](const ::testing::TestParamInfo<eErrorCase>& info) { return "case" + std::to_string(info.index); });
