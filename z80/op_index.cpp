@@ -124,11 +124,21 @@ void IndexCb(eZ80& c, word base)
 }
 
 // A run of DD/FD prefixes is one instruction; the last prefix decides.
+// A run still going at the frame's end is cut there, with the prefix in hand
+// left unfetched for the next frame: memory full of prefixes (a damaged
+// snapshot) must not hold the machine inside one instruction for ever.
 void PrefixIndex(eZ80& c, byte prefix)
 {
 	byte op = c.Fetch();
 	while(op == PREFIX_IX || op == PREFIX_IY)
 	{
+		if(c.t >= c.FrameTacts())
+		{
+			--c.pc;
+			--c.r_low;
+			c.t -= eZ80::OPCODE_FETCH_TACTS;
+			return;
+		}
 		prefix = op;
 		op = c.Fetch();
 	}

@@ -253,6 +253,23 @@ TEST(Z80Frame, OvershootOfTheLastInstructionStartsTheNextFrame)
 	EXPECT_EQ(kFrame, bus.cpu->FrameTacts());
 }
 
+TEST(Z80Frame, EndlessPrefixRunEndsEachFrameAndResumesInTheNext)
+{
+	// All of memory is DD prefixes, as in a damaged snapshot: the run is cut
+	// at the frame end instead of never returning.
+	eFrameBus bus;
+	bus.cpu->StepHook(nullptr, nullptr);
+	for(int a = 0; a < 0x10000; ++a)
+		bus.Load(word(a), { 0xDD });
+	bus.cpu->pc = 0;
+	bus.Frame();
+	EXPECT_LT(bus.cpu->T(), 4);
+	const word pc = bus.cpu->pc;
+	EXPECT_EQ(word(kFrame / 4), pc); // one 4-T-state fetch per prefix
+	bus.Frame();
+	EXPECT_EQ(word(pc + kFrame / 4), bus.cpu->pc);
+}
+
 TEST(Z80Hook, CalledOnlyInTheMainPartWithItsContext)
 {
 	eFrameBus bus;
