@@ -314,3 +314,69 @@ INSTANTIATE_TEST_SUITE_P(Commands, DiskErrors, ::testing::Values(
 	eErrorCase{ "save without length", true, "randomize usr 15619: rem: save \"new\" code 16384", "", "Syntax error", 8 },
 	eErrorCase{ "loaded fine", true, "randomize usr 15619: rem: load \"there\" code", "", "OK", 0 }
 ), [](const ::testing::TestParamInfo<eErrorCase>& info) { return "case" + std::to_string(info.index); });
+
+// The sequence machine-code loaders use: a descriptor from memory (0x13),
+// save CODE (0x0B), find (0x0A), read the entry (0x08), load (0x0E) at an
+// address of their own.
+TEST(DiskFunctions, SaveFindAndLoadThroughTheFunctionCall)
+{
+	const word kCode = 32768, kSource = 0x9000, kTarget = 0xA000;
+	const int kLength = 300;
+	eBytes code = {
+		0x21, 0, 0,                  // LD HL,descriptor (patched below)
+		0x0E, 0x13, 0xCD, 0x13, 0x3D,
+		0x21, byte(kSource), byte(kSource >> 8),
+		0x11, byte(kLength), byte(kLength >> 8),
+		0x0E, 0x0B, 0xCD, 0x13, 0x3D,  // save CODE
+		0x21, 0, 0,
+		0x0E, 0x13, 0xCD, 0x13, 0x3D,  // the descriptor again: name and type
+		0x3E, 9, 0x32, 0x06, 0x5D,     // compare 9 bytes
+		0x0E, 0x0A, 0xCD, 0x13, 0x3D,  // find: C = entry
+		0x79, 0x32, 0x00, 0xB0,        // entry to 0xB000
+		0x0E, 0x08, 0xCD, 0x13, 0x3D,  // A = entry: read it
+		0xAF, 0x32, 0xF9, 0x5C,        // load, not verify
+		0x21, byte(kTarget), byte(kTarget >> 8),
+		0x3E, 0xFF,                    // HL = address, length from the entry
+		0x0E, 0x0E, 0xCD, 0x13, 0x3D,
+	};
+	eBytes marker = MarkerCode(kGreenPaper);
+	code.insert(code.end(), marker.begin(), marker.end());
+	word descriptor = word(kCode + code.size());
+	code[1] = code[20] = byte(descriptor);
+	code[2] = code[21] = byte(descriptor >> 8);
+	eBytes name = Text("saved   C");
+	name.resize(16, 0);
+	code.insert(code.end(), name.begin(), name.end());
+
+	eBytes source(kLength);
+	for(int i = 0; i < kLength; ++i)
+		source[i] = byte(i * 5 + 11);
+	eBytes boot = Line(10, DosCommand(Tok(T_LOAD) + Quoted("data") + Tok(T_CODE)))
+		+ LoadAndRun("fn", eBytes(), kCode);
+	eDazuzo m;
+	ASSERT_TRUE(MakeDisk(m, { BasicFile("boot", boot, 10), CodeFile("data", kSource, source),
+		CodeFile("fn", kCode, code) }));
+	ResetIntoDisk(m);
+	ASSERT_GT(FramesUntilPicture(m, kGreen, kMarkerLimit), 0);
+	EXPECT_EQ(ReadFileFromDisk(m, "saved", 'C'), source);
+	EXPECT_EQ(m.Memory()->Read(0xB000), 3);   // after boot, data and fn
+	eBytes loaded;
+	for(int i = 0; i < kLength; ++i)
+		loaded.push_back(m.Memory()->Read(word(kTarget + i)));
+	EXPECT_EQ(loaded, source);
+	EXPECT_EQ(m.Memory()->Read(0x5D0F), 0);
+}
+
+TEST(DiskCommands, CatListsTheFiles)
+{
+	eDazuzo m;
+	ASSERT_TRUE(MakeDisk(m, { CodeFile("first", 40000, eBytes(300, 1)), BasicFile("prog", Line(1, Tok(T_STOP)), 1) }));
+	ResetIntoBasic(m);
+	Type(m, "randomize usr 15619: rem: cat\n");
+	RunFrames(m, 60);
+	std::string text = PictureText(m, Basic48Font(m));
+	EXPECT_NE(text.find("first    <C> 2"), std::string::npos) << text;
+	EXPECT_NE(text.find("prog     <B> 1"), std::string::npos) << text;
+	EXPECT_NE(text.find("2 File(s)"), std::string::npos) << text;
+	EXPECT_NE(text.find("2541 Free sectors"), std::string::npos) << text;
+}
