@@ -124,15 +124,16 @@ void IndexCb(eZ80& c, word base)
 }
 
 // A run of DD/FD prefixes is one instruction; the last prefix decides.
-// A run still going at the frame's end is cut there, with the prefix in hand
-// left unfetched for the next frame: memory full of prefixes (a damaged
-// snapshot) must not hold the machine inside one instruction for ever.
+// A run as long as a whole frame is cut there, with the prefix in hand left
+// for the next instruction: memory full of prefixes (a damaged snapshot) must
+// not hold the machine inside one instruction for ever.
 void PrefixIndex(eZ80& c, byte prefix)
 {
 	byte op = c.Fetch();
-	while(op == PREFIX_IX || op == PREFIX_IY)
+	const int longest_run = c.FrameTacts() / eZ80::OPCODE_FETCH_TACTS;
+	for(int run = 1; op == PREFIX_IX || op == PREFIX_IY; ++run)
 	{
-		if(c.t >= c.FrameTacts())
+		if(run >= longest_run)
 		{
 			--c.pc;
 			--c.r_low;

@@ -253,21 +253,24 @@ TEST(Z80Frame, OvershootOfTheLastInstructionStartsTheNextFrame)
 	EXPECT_EQ(kFrame, bus.cpu->FrameTacts());
 }
 
-TEST(Z80Frame, EndlessPrefixRunEndsEachFrameAndResumesInTheNext)
+TEST(Z80Frame, EndlessPrefixRunIsCutAfterAFrameOfPrefixes)
 {
 	// All of memory is DD prefixes, as in a damaged snapshot: the run is cut
-	// at the frame end instead of never returning.
+	// after a frame's worth of fetches instead of never returning, and the
+	// frames go on.
 	eFrameBus bus;
 	bus.cpu->StepHook(nullptr, nullptr);
 	for(int a = 0; a < 0x10000; ++a)
 		bus.Load(word(a), { 0xDD });
 	bus.cpu->pc = 0;
-	bus.Frame();
+	bus.cpu->t = 100;
+	bus.cpu->Step();
+	EXPECT_EQ(100 + kFrame, bus.cpu->t);
+	EXPECT_EQ(word(kFrame / 4), bus.cpu->pc); // one 4-T-state fetch per prefix
+	bus.cpu->t = 0;
+	for(int frame = 0; frame < 3; ++frame)
+		bus.Frame();
 	EXPECT_LT(bus.cpu->T(), 4);
-	const word pc = bus.cpu->pc;
-	EXPECT_EQ(word(kFrame / 4), pc); // one 4-T-state fetch per prefix
-	bus.Frame();
-	EXPECT_EQ(word(pc + kFrame / 4), bus.cpu->pc);
 }
 
 TEST(Z80Hook, CalledOnlyInTheMainPartWithItsContext)
