@@ -11,6 +11,8 @@
 bool eDazuzo::LoadSnapshot(const char* type, const void* data, size_t size)
 {
 	Reset();
+	// A loaded state has no EI pending: its first interrupt may come at once.
+	cpu->ei_tact = -1;
 	devices.FrameStart();
 	const byte* bytes = static_cast<const byte*>(data);
 	bool ok = false;

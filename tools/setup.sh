@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl1.2-compat-dev libpng-dev libminizip-dev zlib1g-dev libtinyxml-dev
   pasmo opense-basic clang-14 libclang-rt-14-dev
+  libspectrum-dev zip
 )
 
 install_missing() {
