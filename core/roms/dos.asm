@@ -64,6 +64,9 @@ PV_COUNT	equ 0x5CD9		; files in the menu
 PV_SELECTED	equ 0x5CDA
 PV_TOP		equ 0x5CDB		; first file shown
 PV_HELD		equ 0x5CDC		; menu inputs held in the previous frame
+; Verifying, which never runs with the menu.
+PV_VERIFY_AT	equ PV_CACHE		; 2: memory still to compare
+PV_VERIFY_CHUNK	equ PV_COUNT		; 2: bytes compared in this step
 
 MODE_BASIC	equ 0x01		; entered from BASIC (USR)
 MODE_COLD	equ 0x02		; cold start: BASIC is not running yet
@@ -142,6 +145,7 @@ ERR_DIR_FULL	equ 4
 ERR_NO_DISK	equ 6
 ERR_DISK	equ 7
 ERR_SYNTAX	equ 8
+ERR_VERIFY	equ 13
 
 ; Catalogue and system sector.
 ENTRY_SIZE	equ 16

@@ -380,3 +380,123 @@ TEST(DiskCommands, CatListsTheFiles)
 	EXPECT_NE(text.find("2 File(s)"), std::string::npos) << text;
 	EXPECT_NE(text.find("2541 Free sectors"), std::string::npos) << text;
 }
+
+struct eDriveCase
+{
+	const char* name;
+	const char* commands;   // typed in BASIC, each ending with ENTER
+	byte expected;          // first byte loaded at 40000
+};
+
+class DiskDrives : public ::testing::TestWithParam<eDriveCase> {};
+
+TEST_P(DiskDrives, NamePrefixAndDefaultDriveChooseTheDisk)
+{
+	const eDriveCase& c = GetParam();
+	eDazuzo m;
+	ASSERT_TRUE(MakeDisk(m, { CodeFile("same", 40000, eBytes(300, 0xA1)) }, 0));
+	ASSERT_TRUE(MakeDisk(m, { CodeFile("same", 40000, eBytes(300, 0xB2)) }, 1));
+	ResetIntoBasic(m);
+	Type(m, c.commands);
+	RunFrames(m, 60);
+	EXPECT_EQ(m.Memory()->Read(40000), c.expected) << c.name << "\n" << PictureText(m, Basic48Font(m));
+	EXPECT_EQ(m.Memory()->Read(40299), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, DiskDrives, ::testing::Values(
+	eDriveCase{ "drive A by default", "randomize usr 15619: rem: load \"same\" code\n", 0xA1 },
+	eDriveCase{ "drive letter in the name", "randomize usr 15619: rem: load \"b:same\" code\n", 0xB2 },
+	eDriveCase{ "lower and upper case letters", "randomize usr 15619: rem: load \"B:same\" code\n", 0xB2 },
+	eDriveCase{ "default drive set to B", "randomize usr 15619: rem: *\"b:\"\nrandomize usr 15619: rem: load \"same\" code\n", 0xB2 },
+	eDriveCase{ "the prefix applies once", "randomize usr 15619: rem: load \"b:same\" code\npoke 40000,0\npoke 40299,0\n"
+		"randomize usr 15619: rem: load \"same\" code\n", 0xA1 }
+), [](const ::testing::TestParamInfo<eDriveCase>& info) { return "case" + std::to_string(info.index); });
+
+// A program saved with LINE comes back with RUN and starts at that line.
+TEST(DiskCommands, SaveBasicWithLineThenRunIt)
+{
+	eDazuzo m;
+	m.Get<eWD1793>()->Drive(0).NewTrdosDisk();
+	ResetIntoBasic(m);
+	Type(m, "10 poke 40000,77\n");
+	Type(m, "randomize usr 15619: rem: save \"prog\" line 10\n");
+	RunFrames(m, 60);
+	eFloppyDrive& d = m.Get<eWD1793>()->Drive(0);
+	byte directory[256], data[256];
+	ASSERT_TRUE(d.ReadSector(0, 0, 1, directory));
+	ASSERT_EQ(0, memcmp(directory, "prog    B", 9)) << PictureText(m, Basic48Font(m));
+	int total = directory[9] | (directory[10] << 8);
+	int program = directory[11] | (directory[12] << 8);
+	ASSERT_TRUE(d.ReadSector(0, 1, 1, data));   // the first free place: track 1
+	EXPECT_EQ(data[0], 0);    // line 10, high byte first
+	EXPECT_EQ(data[1], 10);
+	EXPECT_EQ(data[program - 1], 0x0D);
+	EXPECT_EQ(data[total - 1], 0x80);   // the variables end with their marker
+	const byte trailer[4] = { 0x80, 0xAA, 10, 0 };
+	EXPECT_EQ(0, memcmp(data + total, trailer, 4));
+
+	Type(m, "new\n");
+	RunFrames(m, 20);
+	ASSERT_EQ(m.Memory()->Read(40000), 0);
+	Type(m, "randomize usr 15619: rem: run \"prog\"\n");
+	RunFrames(m, 60);
+	EXPECT_EQ(m.Memory()->Read(40000), 77) << PictureText(m, Basic48Font(m));
+}
+
+TEST(DiskCommands, RunCodeStartsIt)
+{
+	eDazuzo m;
+	ASSERT_TRUE(MakeDisk(m, { CodeFile("marker", 40000, MarkerCode(kBluePaper)) }));
+	ResetIntoBasic(m);
+	Type(m, "randomize usr 15619: rem: run \"marker\" code\n");
+	EXPECT_GT(FramesUntilPicture(m, kBlue, kMarkerLimit), 0);
+}
+
+// RANDOMIZE USR 15616 from BASIC boots drive A like the menu's choice.
+TEST(DiskEntry, EnterFromBasicRunsBoot)
+{
+	eDazuzo m;
+	ASSERT_TRUE(MakeDisk(m, { BasicFile("boot", LoadAndRun("marker", eBytes(), 32768), 10),
+		CodeFile("marker", 32768, MarkerCode(kRedPaper)) }));
+	ResetIntoBasic(m);
+	Type(m, "randomize usr 15616\n");
+	EXPECT_GT(FramesUntilPicture(m, kRed, kMarkerLimit), 0);
+}
+
+// Function 0x0E with 23801 = 0xFF compares instead of loading.
+TEST(DiskFunctions, VerifyComparesWithoutLoading)
+{
+	const word kCode = 32768;
+	eBytes code = {
+		0x21, 0, 0, 0x0E, 0x13, 0xCD, 0x13, 0x3D,      // descriptor "data C"
+		0x3E, 9, 0x32, 0x06, 0x5D,
+		0x0E, 0x0A, 0xCD, 0x13, 0x3D, 0x79,            // find, A = entry
+		0x0E, 0x08, 0xCD, 0x13, 0x3D,
+		0x3E, 0xFF, 0x32, 0xF9, 0x5C,                  // verify
+		0xAF, 0x0E, 0x0E, 0xCD, 0x13, 0x3D,            // against the stored address
+		0x3A, 0x0F, 0x5D, 0x32, 0x00, 0xB0,            // result to 0xB000
+		0x3E, 0x55, 0x32, byte(40100 & 0xFF), byte(40100 >> 8),  // change one byte
+		0xAF, 0x0E, 0x0E, 0xCD, 0x13, 0x3D,
+		0x3A, 0x0F, 0x5D, 0x32, 0x01, 0xB0,            // result to 0xB001
+	};
+	eBytes marker = MarkerCode(kGreenPaper);
+	code.insert(code.end(), marker.begin(), marker.end());
+	word descriptor = word(kCode + code.size());
+	code[1] = byte(descriptor);
+	code[2] = byte(descriptor >> 8);
+	eBytes name = Text("data    C");
+	name.resize(16, 0);
+	code.insert(code.end(), name.begin(), name.end());
+	eBytes data(700);
+	for(size_t i = 0; i < data.size(); ++i)
+		data[i] = byte(i * 3 + 1);
+	eBytes boot = Line(10, DosCommand(Tok(T_LOAD) + Quoted("data") + Tok(T_CODE)))
+		+ LoadAndRun("fn", eBytes(), kCode);
+	eDazuzo m;
+	ASSERT_TRUE(MakeDisk(m, { BasicFile("boot", boot, 10), CodeFile("data", 40000, data), CodeFile("fn", kCode, code) }));
+	ResetIntoDisk(m);
+	ASSERT_GT(FramesUntilPicture(m, kGreen, kMarkerLimit), 0);
+	EXPECT_EQ(m.Memory()->Read(0xB000), 0);
+	EXPECT_EQ(m.Memory()->Read(0xB001), 13);
+	EXPECT_EQ(m.Memory()->Read(40100), 0x55);   // the verify loaded nothing
+}

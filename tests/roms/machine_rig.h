@@ -160,24 +160,31 @@ inline void RunFrames(eDazuzo& m, int frames)
 }
 
 // One key stroke through the matrix: held for a few frames, then let go
-// long enough for the ROM's key repeat not to see it twice.
+// long enough for BASIC's keyboard scan to forget it (it keeps a released
+// key for five frames), so the same key can follow.
 inline void Press(eDazuzo& m, char key, bool caps = false, bool symbol = false)
 {
 	eKeyboard* k = m.Get<eKeyboard>();
 	k->OnKey(key, true, caps, symbol);
 	RunFrames(m, 3);
 	k->OnKey(key, false, false, false);
-	RunFrames(m, 3);
+	RunFrames(m, 7);
 }
 
-// Types plain text: letters, digits, space, '+', '"', ':', ',' and '\n' (ENTER).
+// Frames given to a typed line's command before the next key.
+enum { COMMAND_FRAMES = 60 };
+
+// Types plain text: letters, digits, space, '+', '"', ':', ',', '*' and '\n' (ENTER).
 inline void Type(eDazuzo& m, const char* text)
 {
 	for(; *text; ++text)
 	{
 		char c = *text;
 		if(c == '\n')
+		{
 			Press(m, 'e');
+			RunFrames(m, COMMAND_FRAMES);
+		}
 		else if(c == '+')
 			Press(m, 'K', false, true);
 		else if(c == '"')
@@ -186,6 +193,8 @@ inline void Type(eDazuzo& m, const char* text)
 			Press(m, 'Z', false, true);
 		else if(c == ',')
 			Press(m, 'N', false, true);
+		else if(c == '*')
+			Press(m, 'B', false, true);
 		else if(c >= 'a' && c <= 'z')
 			Press(m, char(c - 'a' + 'A'));
 		else
