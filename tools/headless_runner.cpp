@@ -9,6 +9,7 @@
 #include "platform/platform_options.h"
 #include "platform/screenshot.h"
 #include "tools/wav_writer.h"
+#include "ui/desktop.h"
 
 #include <algorithm>
 #include <ctime>
@@ -251,6 +252,16 @@ int Run(const eScript& script, FILE* out, FILE* err)
 	return result;
 }
 
+// The menus repeat a held direction key after 200 ms and then every 20 ms.
+// A script counts in frames, so that time is the machine's: a run behaves the
+// same however fast the host goes. 3.5 T-states make a microsecond.
+const eDazuzo* clock_machine = nullptr;
+
+int64_t EmulatedMicroseconds()
+{
+	return int64_t(clock_machine->T() * 2 / 7);
+}
+
 }//namespace
 
 int RunHeadless(const eScript& script, FILE* out, FILE* err)
@@ -262,7 +273,11 @@ int RunHeadless(const eScript& script, FILE* out, FILE* err)
 	h->Session(session);
 	RequestQuit(false);
 	h->OnInit();
+	clock_machine = h->Machine();
+	xUi::SetClock(EmulatedMicroseconds);
 	const int result = Run(script, out, err);
+	xUi::SetClock(nullptr);
+	clock_machine = nullptr;
 	h->OnDone();
 	return result;
 }

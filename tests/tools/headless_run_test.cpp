@@ -219,6 +219,28 @@ TEST_F(Headless, StartOpensTheMenuOverThePicture)
 	EXPECT_NE(menu, white) << "the menu is blended in";
 }
 
+TEST_F(Headless, MenuKeyRepeatRunsOnEmulatedTime)
+{
+	// A held direction repeats after 200 ms, then every 20 ms, of the
+	// machine's time (a frame is 20.48 ms): held 8 frames it moves the
+	// keyboard's focus once, held 14 frames as far as three single presses,
+	// however fast the host runs the frames.
+	const std::vector<std::string> open = { "--frames", "90", "--key", "50:SELECT", "--overlay" };
+	auto shot = [&](std::vector<std::string> keys, const char* png) {
+		std::vector<std::string> args = open;
+		args.insert(args.end(), keys.begin(), keys.end());
+		args.push_back("--screenshot");
+		args.push_back(png);
+		EXPECT_EQ(Run(args).status, 0);
+		return xTestFiles::ReadText(dir / png);
+	};
+	const std::string once = shot({ "--key", "55:DOWN:1" }, "once.png");
+	const std::string thrice = shot({ "--key", "55:DOWN:1", "--key", "58:DOWN:1", "--key", "61:DOWN:1" }, "thrice.png");
+	ASSERT_NE(once, thrice);
+	EXPECT_EQ(shot({ "--key", "55:DOWN:8" }, "held8.png"), once);
+	EXPECT_EQ(shot({ "--key", "55:DOWN:14" }, "held14.png"), thrice);
+}
+
 TEST_F(Headless, RecordsTheChosenSoundSource)
 {
 	Write("game.sna", xTestFiles::Sna48(xTestFiles::ParkedRam(), 0));
