@@ -114,6 +114,16 @@ TEST_F(UlaFixture, PortFEChangesOnlyTheBorderAnd7FFDOnlyTheScreen)
 	EXPECT_TRUE(ula.ScreenNormal());
 }
 
+TEST_F(UlaFixture, In48kModeNoPortSelectsTheShadowScreen)
+{
+	ula.Mode48k(true);
+	EXPECT_FALSE(ula.HandlesWrite(0x7FFD));
+	EXPECT_TRUE(ula.HandlesWrite(0x7FFC)); // for the border, A0 = 0
+	ula.IoWrite(0x7FFC, 0x0B, 0);
+	EXPECT_EQ(3, ula.Border());
+	EXPECT_TRUE(ula.ScreenNormal());
+}
+
 TEST_F(UlaFixture, FlashSwapsInkAndPaperEvery15Frames)
 {
 	normal[0] = 0xFF;
