@@ -500,3 +500,36 @@ TEST(DiskFunctions, VerifyComparesWithoutLoading)
 	EXPECT_EQ(m.Memory()->Read(0xB001), 13);
 	EXPECT_EQ(m.Memory()->Read(40100), 0x55);   // the verify loaded nothing
 }
+
+// Programs that drive the controller themselves call small routines inside
+// the disk system's page by pushing their address and jumping to 0x3D2F.
+TEST(DiskEntry, RoutinesReachedThroughTheReturnAt3D2F)
+{
+	const word kCode = 32768, kBuffer = 0x9000;
+	eBytes code;
+	// Calls `routine` with the registers set up by `setup`, returning to
+	// the next instruction.
+	auto call = [&](const eBytes& setup, word routine)
+	{
+		code.insert(code.end(), setup.begin(), setup.end());
+		word back = word(kCode + code.size() + 15);
+		eBytes via = { 0xDD, 0x21, byte(back), byte(back >> 8), 0xDD, 0xE5,       // LD IX,back : PUSH IX
+			0xDD, 0x21, byte(routine), byte(routine >> 8), 0xDD, 0xE5,            // LD IX,routine : PUSH IX
+			0xC3, 0x2F, 0x3D };                                                   // JP 0x3D2F
+		code.insert(code.end(), via.begin(), via.end());
+	};
+	call({ 0x3E, 0x3C }, 0x1FF3);                        // system register: drive A, side 0
+	call({}, 0x2F5F);                                    // head to track 0, wait
+	call({ 0x3E, 0x01, 0x0E, 0x5F }, 0x2A53);            // sector register = 1
+	call({ 0x21, byte(kBuffer), byte(kBuffer >> 8), 0x0E, 0x7F }, 0x2090);   // read it
+	eBytes marker = MarkerCode(kRedPaper);
+	code.insert(code.end(), marker.begin(), marker.end());
+	eDazuzo m;
+	ASSERT_TRUE(MakeDisk(m, { BasicFile("boot", LoadAndRun("raw", eBytes(), kCode), 10), CodeFile("raw", kCode, code) }));
+	ResetIntoDisk(m);
+	ASSERT_GT(FramesUntilPicture(m, kRed, kMarkerLimit), 0);
+	byte directory[256];
+	ASSERT_TRUE(m.Get<eWD1793>()->Drive(0).ReadSector(0, 0, 1, directory));
+	for(int i = 0; i < 256; ++i)
+		ASSERT_EQ(m.Memory()->Read(word(kBuffer + i)), directory[i]) << i;
+}
