@@ -311,6 +311,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, DiskErrors, ::testing::Values(
 	eErrorCase{ "name taken", true, "randomize usr 15619: rem: save \"there\" code 16384,10", "File exists", "Loading error", 2 },
 	eErrorCase{ "erase nothing", true, "randomize usr 15619: rem: erase \"where\"", "No file(s)", "Loading error", 1 },
 	eErrorCase{ "unknown command", true, "randomize usr 15619: rem: frobnicate", "", "Syntax error", 8 },
+	eErrorCase{ "longer than 255 sectors", true, "randomize usr 15619: rem: save \"big\" code 0,65281", "No space", "Loading error", 3 },
 	eErrorCase{ "save without length", true, "randomize usr 15619: rem: save \"new\" code 16384", "", "Syntax error", 8 },
 	eErrorCase{ "loaded fine", true, "randomize usr 15619: rem: load \"there\" code", "", "OK", 0 }
 ), [](const ::testing::TestParamInfo<eErrorCase>& info) { return "case" + std::to_string(info.index); });
