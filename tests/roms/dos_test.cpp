@@ -534,3 +534,30 @@ TEST(DiskEntry, RoutinesReachedThroughTheReturnAt3D2F)
 	for(int i = 0; i < 256; ++i)
 		ASSERT_EQ(m.Memory()->Read(word(kBuffer + i)), directory[i]) << i;
 }
+
+// A catalogue longer than the screen's list turns over in pages of 20.
+TEST(DiskMenu, LongCataloguesTurnPages)
+{
+	std::vector<eDiskFile> files;
+	for(int i = 0; i < 25; ++i)
+	{
+		char name[8];
+		snprintf(name, sizeof(name), "f%02d", i);
+		files.push_back(CodeFile(name, 32768, MarkerCode(i == 21 ? kBluePaper : kRedPaper)));
+	}
+	eDazuzo m;
+	ASSERT_TRUE(MakeDisk(m, files));
+	ResetIntoDisk(m);
+	ASSERT_GT(FramesUntil(m, "choose a file", Basic48Font(m), kMarkerLimit), 0);
+	RunFrames(m, 20);
+	EXPECT_TRUE(PictureHas(m, "f19", Basic48Font(m)));
+	EXPECT_FALSE(PictureHas(m, "f20", Basic48Font(m)));
+	Press(m, '8');
+	RunFrames(m, 20);
+	EXPECT_TRUE(PictureHas(m, "f20", Basic48Font(m))) << PictureText(m, Basic48Font(m));
+	EXPECT_TRUE(PictureHas(m, "f24", Basic48Font(m)));
+	EXPECT_FALSE(PictureHas(m, "f19", Basic48Font(m)));
+	Press(m, '6');
+	Press(m, 'e');
+	EXPECT_GT(FramesUntilPicture(m, kBlue, kMarkerLimit), 0);
+}
