@@ -55,6 +55,12 @@ struct eChoice
 	bool disk;                // the disk system's cold start ran
 };
 
+void PrintTo(const eChoice& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+
 class BootChoice : public ::testing::TestWithParam<eChoice> {};
 
 TEST_P(BootChoice, ReachesTheChosenSystem)

@@ -50,6 +50,12 @@ struct eBootCase
 	word code_address;   // where the marker file says it goes
 };
 
+void PrintTo(const eBootCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+
 class DiskBoot : public ::testing::TestWithParam<eBootCase> {};
 
 TEST_P(DiskBoot, BootProgramLoadsAndRunsCode)
@@ -198,6 +204,12 @@ struct eMenuCase
 	int colour;              // of the marker that must appear
 };
 
+void PrintTo(const eMenuCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+
 class DiskMenu : public ::testing::TestWithParam<eMenuCase> {};
 
 // Without "boot" the disk system lists drive A and starts the file picked.
@@ -278,6 +290,12 @@ struct eErrorCase
 	const char* report;      // BASIC's report
 	byte code;               // left in 23823
 };
+
+void PrintTo(const eErrorCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 
 class DiskErrors : public ::testing::TestWithParam<eErrorCase> {};
 
@@ -388,6 +406,12 @@ struct eDriveCase
 	const char* commands;   // typed in BASIC, each ending with ENTER
 	byte expected;          // first byte loaded at 40000
 };
+
+void PrintTo(const eDriveCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 
 class DiskDrives : public ::testing::TestWithParam<eDriveCase> {};
 
