@@ -1,12 +1,12 @@
 // Loading a snapshot into the machine and saving its state as SNA.
 #include "core/dazuzo.h"
 
+#include "core/replace_file.h"
 #include "core/snapshot.h"
 #include "z80/z80.h"
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 bool eDazuzo::LoadSnapshot(const char* type, const void* data, size_t size)
 {
@@ -26,33 +26,30 @@ bool eDazuzo::LoadSnapshot(const char* type, const void* data, size_t size)
 	return ok;
 }
 
-// Writes size bytes to path as one file. The image goes to a temporary file
-// beside the target and is renamed over it only when every byte is on disk,
-// so a full disk or an I/O error never destroys a good existing file.
-static bool WriteFileAtomically(const char* path, const byte* data, size_t size)
+namespace
 {
-	char temp[1024 + 8];
-	if(snprintf(temp, sizeof(temp), "%s.tmp~", path) >= int(sizeof(temp)))
-		return false;
-	FILE* f = fopen(temp, "wb");
-	if(!f)
-		return false;
-	bool ok = fwrite(data, 1, size, f) == size;
-	ok = fflush(f) == 0 && ok;
-	ok = fsync(fileno(f)) == 0 && ok;
-	ok = fclose(f) == 0 && ok;
-	if(ok && rename(temp, path) == 0)
-		return true;
-	remove(temp);
-	return false;
+
+struct eImage
+{
+	const byte* data;
+	size_t size;
+};
+
+bool WriteImage(FILE* f, const void* context)
+{
+	const eImage* image = static_cast<const eImage*>(context);
+	return fwrite(image->data, 1, image->size, f) == image->size;
 }
+
+}//namespace
 
 bool eDazuzo::SaveSnapshot(const char* path)
 {
 	byte* buffer = new byte[xSnapshot::SNA_BUFFER_SIZE];
 	memset(buffer, 0, xSnapshot::SNA_BUFFER_SIZE);
-	const size_t size = xSnapshot::BuildSna(*this, buffer);
-	const bool ok = WriteFileAtomically(path, buffer, size);
+	const eImage image = { buffer, xSnapshot::BuildSna(*this, buffer) };
+	// A full disk or an I/O error never destroys a good existing file.
+	const bool ok = xReplaceFile::ReplaceFile(path, WriteImage, &image);
 	delete[] buffer;
 	return ok;
 }

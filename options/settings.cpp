@@ -8,11 +8,12 @@
 // replaces good settings with a truncated file.
 #include "options/option.h"
 
+#include "core/replace_file.h"
+
 #include <tinyxml.h>
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace xOptions
 {
@@ -20,7 +21,6 @@ namespace xOptions
 static const char SETTINGS_FILE[] = "vantor.xml";
 static const char ROOT_ELEMENT[] = "Vantor";
 static const char OPTIONS_ELEMENT[] = "Options";
-static const char NEW_SUFFIX[] = ".new";
 
 static char profile_dir[PATH_BUFFER] = "";
 
@@ -87,31 +87,16 @@ bool LoadOptions()
 	return true;
 }
 
-static bool WriteDocument(TiXmlDocument& doc, const char* path)
+static bool WriteDocument(FILE* f, const void* doc)
 {
-	FILE* f = fopen(path, "w");
-	if(!f)
-		return false;
-	bool ok = doc.SaveFile(f);
-	ok = fflush(f) == 0 && ok && !ferror(f);
-	// Make the bytes durable before the rename makes them the settings.
-	ok = fsync(fileno(f)) == 0 && ok;
-	ok = fclose(f) == 0 && ok;
-	return ok;
+	return static_cast<const TiXmlDocument*>(doc)->SaveFile(f);
 }
 
 bool SaveOptions()
 {
-	const char* profile_path = ProfilePath(SETTINGS_FILE);
-	if(!profile_path)
+	const char* path = ProfilePath(SETTINGS_FILE);
+	if(!path)
 		return false;
-	char path[PATH_BUFFER];
-	char new_path[PATH_BUFFER];
-	strcpy(path, profile_path);
-	const int n = snprintf(new_path, sizeof(new_path), "%s%s", path, NEW_SUFFIX);
-	if(n < 0 || size_t(n) >= sizeof(new_path))
-		return false;
-
 	TiXmlDocument doc;
 	doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
 	TiXmlElement* root = new TiXmlElement(ROOT_ELEMENT);
@@ -133,17 +118,7 @@ bool SaveOptions()
 		e->LinkEndChild(new TiXmlText(value ? value : ""));
 		options->LinkEndChild(e);
 	}
-	if(!WriteDocument(doc, new_path))
-	{
-		remove(new_path);
-		return false;
-	}
-	if(rename(new_path, path) != 0)
-	{
-		remove(new_path);
-		return false;
-	}
-	return true;
+	return xReplaceFile::ReplaceFile(path, WriteDocument, &doc);
 }
 
 }//namespace xOptions

@@ -1,7 +1,7 @@
 // PNG screenshots through libpng.
 #include "platform/screenshot.h"
 
-#include "options/option.h"
+#include "core/replace_file.h"
 
 #include <png.h>
 
@@ -21,8 +21,6 @@ enum
 	OVERLAY_SHIFT = 24,
 	PNG_BIT_DEPTH = 8,
 };
-
-static const char NEW_SUFFIX[] = ".new";
 
 void PaletteColour(uint8_t index, uint8_t rgb[RGB_BYTES_PER_PIXEL])
 {
@@ -86,24 +84,14 @@ static bool EncodePng(FILE* f, const uint8_t* rgb)
 	return true;
 }
 
+static bool WritePngImage(FILE* f, const void* rgb)
+{
+	return EncodePng(f, static_cast<const uint8_t*>(rgb));
+}
+
 bool WritePng(const char* path, const uint8_t* rgb)
 {
-	char new_path[xOptions::PATH_BUFFER];
-	const int n = snprintf(new_path, sizeof(new_path), "%s%s", path, NEW_SUFFIX);
-	if(n < 0 || size_t(n) >= sizeof(new_path))
-		return false;
-	FILE* f = fopen(new_path, "wb");
-	if(!f)
-		return false;
-	bool ok = EncodePng(f, rgb);
-	ok = fflush(f) == 0 && ok && !ferror(f);
-	ok = fclose(f) == 0 && ok;
-	if(!ok || rename(new_path, path) != 0)
-	{
-		remove(new_path);
-		return false;
-	}
-	return true;
+	return xReplaceFile::ReplaceFile(path, WritePngImage, rgb);
 }
 
 }//namespace xPlatform

@@ -110,7 +110,7 @@ TEST(SnaSnapshot, Round48kRestoresRegistersRamBorderAndPushesPc)
 	ASSERT_TRUE(src.SaveSnapshot(path.c_str()));
 	const Bytes file = ReadFile(path);
 	remove(path.c_str());
-	EXPECT_FALSE(Exists(path + ".tmp~"));
+	EXPECT_FALSE(Exists(path + ".new"));
 	ASSERT_EQ(size_t(xSnapshot::SNA_48K_SIZE), file.size());
 	// The header's SP points at PC, pushed into bank 2 (0x8EFE-0x8EFF).
 	EXPECT_EQ(0x8EFE, file[23] | (file[24] << 8));
@@ -246,7 +246,7 @@ TEST(SnaSnapshot, AFailedSaveKeepsTheOldFile)
 	fputs("good", f);
 	fclose(f);
 	// The temporary file cannot be created: a directory has its name.
-	const std::string temp = path + ".tmp~";
+	const std::string temp = path + ".new";
 	ASSERT_EQ(0, mkdir(temp.c_str(), 0700));
 	eDazuzo m;
 	EXPECT_FALSE(m.SaveSnapshot(path.c_str()));
