@@ -39,11 +39,13 @@ void BM_ResetToMarker40K(benchmark::State& state)
 		MakeDisk(*m, files);
 		state.ResumeTiming();
 		m->Reset();
+		qword start = m->T();
 		RunFrames(*m, 5);
 		Press(*m, '3');
-		frames = 5 + 6 + FramesUntilPicture(*m, kMarkerColour, kFrameLimit);
+		bool shown = FramesUntilPicture(*m, kMarkerColour, kFrameLimit) > 0;
+		frames = int((m->T() - start) / eDazuzo::FRAME_TACTS);
 		state.PauseTiming();
-		if(frames <= 11)
+		if(!shown)
 			state.SkipWithError("the marker never appeared");
 		delete m;
 		state.ResumeTiming();
