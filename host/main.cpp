@@ -10,11 +10,11 @@
 // speed. The console's buttons arrive as joystick 0; on a desktop, PC keys
 // stand in for them and type the Spectrum keys.
 #include "host/audio_pump.h"
-#include "host/buttons.h"
 #include "host/pc_keys.h"
 #include "host/picture.h"
 
 #include "options/option.h"
+#include "platform/console_buttons.h"
 #include "platform/handler.h"
 #include "platform/platform_options.h"
 
@@ -285,7 +285,7 @@ void eSdlHost::OnEvent(const SDL_Event& event)
 void eSdlHost::OnButton(int button, bool pressed)
 {
 	const bool dialog_open = handler.OverlayData() != nullptr;
-	const eButtonEvent ev = xHost::OnButton(buttons, button, pressed, JoystickKeyFlag(), dialog_open);
+	const eButtonEvent ev = xPlatform::OnButton(buttons, button, pressed, JoystickKeyFlag(), dialog_open);
 	if(ev.quit)
 		RequestQuit(true);
 	if(ev.reset)

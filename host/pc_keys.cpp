@@ -1,6 +1,6 @@
 #include "host/pc_keys.h"
 
-#include "host/buttons.h"
+#include "platform/console_buttons.h"
 #include "platform/handler.h"
 
 #include "SDL_keysym.h"

@@ -1,11 +1,10 @@
-#include "host/buttons.h"
+// The console buttons' key table and the events a press or release makes.
+#include "platform/console_buttons.h"
 
 #include "platform/handler.h"
 
-namespace xHost
+namespace xPlatform
 {
-
-using namespace xPlatform;
 
 // The key each button sends; 0 for the diagonals (the console also reports
 // the two straight directions) and for the buttons that act on their own.
@@ -16,6 +15,11 @@ static const char button_keys[BUTTON_COUNT] =
 	0, 0,                           // L, R
 	'f', 'e', '1', ' ',             // A fire, B ENTER, X "1", Y SPACE
 };
+
+char ButtonKey(int button)
+{
+	return button >= 0 && button < BUTTON_COUNT ? button_keys[button] : 0;
+}
 
 eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystick_flag, bool dialog_open)
 {
@@ -29,9 +33,7 @@ eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystic
 		if(state.r)
 			ev.flags |= KF_ALT;
 	}
-	if(button < 0 || button >= BUTTON_COUNT)
-		return ev;
-	ev.key = button_keys[button];
+	ev.key = ButtonKey(button);
 	switch(button)
 	{
 	case BUTTON_START:
@@ -54,4 +56,4 @@ eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystic
 	return ev;
 }
 
-}//namespace xHost
+}//namespace xPlatform

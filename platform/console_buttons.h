@@ -5,15 +5,16 @@
 // L is held and SYMBOL SHIFT while R is held; a release carries the mode only,
 // so it lets both shifts go in the keyboard matrix. START and SELECT held
 // together ask to quit. L resets and R steps the heard sound source, on both
-// edges, but only while no dialog is open.
+// edges, but only while no dialog is open. The SDL program and the headless
+// front end both send buttons through here.
 #pragma once
 
 #include <cstdint>
 
-namespace xHost
+namespace xPlatform
 {
 
-enum eButton
+enum eConsoleButton
 {
 	BUTTON_UP = 0,
 	BUTTON_UP_LEFT = 1,
@@ -33,6 +34,10 @@ enum eButton
 	BUTTON_Y = 15,
 	BUTTON_COUNT = 16
 };
+
+// The key a button sends: 0 for the diagonals, for L and R and for numbers
+// outside the console's.
+char ButtonKey(int button);
 
 struct eButtonState
 {
@@ -57,4 +62,4 @@ struct eButtonEvent
 // handler shows a dialog (its overlay is not null).
 eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystick_flag, bool dialog_open);
 
-}//namespace xHost
+}//namespace xPlatform

@@ -5,6 +5,7 @@
 
 #include "core/dazuzo.h"
 #include "options/option.h"
+#include "platform/console_buttons.h"
 #include "platform/dazuzo_handler.h"
 #include "platform/platform_options.h"
 #include "platform/screenshot.h"
@@ -24,14 +25,6 @@ using namespace xPlatform;
 namespace
 {
 
-enum
-{
-	BUTTON_START = 8,
-	BUTTON_SELECT = 9,
-	BUTTON_L = 10,
-	BUTTON_R = 11,
-};
-
 // The console's buttons and the scripted Spectrum keys, with the state of
 // the held shifts that later events carry.
 class eInput
@@ -46,42 +39,22 @@ public:
 		Handler()->OnKey(code, KF_UI_SENDER | (pressed ? KF_DOWN : 0) | Shifts());
 	}
 	// As the SDL program turns a joystick button event into a key event.
+	// A press also carries the scripted CAPS and SYMBOL still held.
 	void Button(const eKeyName& key, bool pressed)
 	{
 		eHandler* h = Handler();
-		int flags = JoystickKeyFlag();
-		if(pressed)
-			flags |= KF_DOWN | (l_held ? KF_SHIFT : 0) | (r_held ? KF_ALT : 0) | Shifts();
 		const bool dialog = h->OverlayData() != nullptr;
-		switch(key.button)
+		const eButtonEvent ev = OnButton(buttons, key.button, pressed, JoystickKeyFlag(), dialog);
+		if(ev.quit)
+			RequestQuit(true);
+		if(ev.reset)
+			h->OnAction(A_RESET);
+		if(ev.next_sound)
 		{
-		case BUTTON_START:
-			start_held = pressed;
-			if(pressed && select_held)
-				RequestQuit(true);
-			break;
-		case BUTTON_SELECT:
-			select_held = pressed;
-			if(pressed && start_held)
-				RequestQuit(true);
-			break;
-		case BUTTON_L:
-			l_held = pressed;
-			if(!dialog)
-				h->OnAction(A_RESET);
-			break;
-		case BUTTON_R:
-			r_held = pressed;
-			if(!dialog)
-			{
-				if(xOptions::eOptionB* sound = xOptions::FindOption("sound"))
-					sound->Change(true);
-			}
-			break;
-		default:
-			break;
+			if(xOptions::eOptionB* sound = xOptions::FindOption("sound"))
+				sound->Change(true);
 		}
-		h->OnKey(key.code, flags);
+		h->OnKey(ev.key, pressed ? ev.flags | Shifts() : ev.flags);
 	}
 	void Send(const eKeyName& key, bool pressed)
 	{
@@ -95,7 +68,7 @@ private:
 	int Shifts() const { return (caps > 0 ? KF_SHIFT : 0) | (symbol > 0 ? KF_ALT : 0); }
 
 	int caps = 0, symbol = 0;
-	bool l_held = false, r_held = false, start_held = false, select_held = false;
+	eButtonState buttons;
 };
 
 struct eKeyEvent

@@ -1,6 +1,7 @@
 // The command line of the headless front end.
 #include "tools/headless_script.h"
 
+#include "platform/console_buttons.h"
 #include "platform/handler.h"
 
 #include <cctype>
@@ -12,23 +13,6 @@
 namespace xTools
 {
 
-// The console's buttons as the SDL program numbers them.
-enum
-{
-	BUTTON_UP = 0,
-	BUTTON_LEFT = 2,
-	BUTTON_DOWN = 4,
-	BUTTON_RIGHT = 6,
-	BUTTON_START = 8,
-	BUTTON_SELECT = 9,
-	BUTTON_L = 10,
-	BUTTON_R = 11,
-	BUTTON_A = 12,
-	BUTTON_B = 13,
-	BUTTON_X = 14,
-	BUTTON_Y = 15,
-};
-
 bool FindKeyName(const std::string& name_in, eKeyName* key)
 {
 	std::string name;
@@ -39,30 +23,32 @@ bool FindKeyName(const std::string& name_in, eKeyName* key)
 		*key = { eKeyName::SPECTRUM, name[0], -1 };
 		return true;
 	}
-	struct eNamed { const char* name; eKeyName key; };
-	static const eNamed named[] = {
-		{ "SPACE", { eKeyName::SPECTRUM, ' ', -1 } },
-		{ "ENTER", { eKeyName::SPECTRUM, 'e', -1 } },
-		{ "CAPS", { eKeyName::SPECTRUM, 'c', -1 } },
-		{ "SYMBOL", { eKeyName::SPECTRUM, 's', -1 } },
-		{ "UP", { eKeyName::BUTTON, 'u', BUTTON_UP } },
-		{ "DOWN", { eKeyName::BUTTON, 'd', BUTTON_DOWN } },
-		{ "LEFT", { eKeyName::BUTTON, 'l', BUTTON_LEFT } },
-		{ "RIGHT", { eKeyName::BUTTON, 'r', BUTTON_RIGHT } },
-		{ "START", { eKeyName::BUTTON, 'm', BUTTON_START } },
-		{ "SELECT", { eKeyName::BUTTON, 'k', BUTTON_SELECT } },
-		{ "BUTTON_A", { eKeyName::BUTTON, 'f', BUTTON_A } },
-		{ "BUTTON_B", { eKeyName::BUTTON, 'e', BUTTON_B } },
-		{ "BUTTON_X", { eKeyName::BUTTON, '1', BUTTON_X } },
-		{ "BUTTON_Y", { eKeyName::BUTTON, ' ', BUTTON_Y } },
-		{ "BUTTON_L", { eKeyName::BUTTON, 0, BUTTON_L } },
-		{ "BUTTON_R", { eKeyName::BUTTON, 0, BUTTON_R } },
+	struct eNamed { const char* name; char code; };
+	static const eNamed spectrum_keys[] = {
+		{ "SPACE", ' ' }, { "ENTER", 'e' }, { "CAPS", 'c' }, { "SYMBOL", 's' },
 	};
-	for(const eNamed& n : named)
+	for(const eNamed& n : spectrum_keys)
 	{
 		if(name == n.name)
 		{
-			*key = n.key;
+			*key = { eKeyName::SPECTRUM, n.code, -1 };
+			return true;
+		}
+	}
+	struct eButtonName { const char* name; int button; };
+	static const eButtonName buttons[] = {
+		{ "UP", xPlatform::BUTTON_UP }, { "DOWN", xPlatform::BUTTON_DOWN },
+		{ "LEFT", xPlatform::BUTTON_LEFT }, { "RIGHT", xPlatform::BUTTON_RIGHT },
+		{ "START", xPlatform::BUTTON_START }, { "SELECT", xPlatform::BUTTON_SELECT },
+		{ "BUTTON_A", xPlatform::BUTTON_A }, { "BUTTON_B", xPlatform::BUTTON_B },
+		{ "BUTTON_X", xPlatform::BUTTON_X }, { "BUTTON_Y", xPlatform::BUTTON_Y },
+		{ "BUTTON_L", xPlatform::BUTTON_L }, { "BUTTON_R", xPlatform::BUTTON_R },
+	};
+	for(const eButtonName& b : buttons)
+	{
+		if(name == b.name)
+		{
+			*key = { eKeyName::BUTTON, xPlatform::ButtonKey(b.button), b.button };
 			return true;
 		}
 	}

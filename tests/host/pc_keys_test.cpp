@@ -1,7 +1,7 @@
 // Protects the PC keyboard: which keys stand for console buttons, which type Spectrum keys, and that typed keys always get released.
-#include "host/buttons.h"
 #include "host/pc_keys.h"
 
+#include "platform/console_buttons.h"
 #include "platform/handler.h"
 
 #include "SDL_keysym.h"

@@ -1,11 +1,10 @@
 // Protects the console button table: keys, press/release flags, the L/R shifts and actions, START+SELECT quitting.
-#include "host/buttons.h"
+#include "platform/console_buttons.h"
 
 #include "platform/handler.h"
 
 #include <gtest/gtest.h>
 
-using namespace xHost;
 using namespace xPlatform;
 
 namespace
