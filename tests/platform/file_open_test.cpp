@@ -4,6 +4,7 @@
 #include "platform/file_type.h"
 #include "platform/platform_options.h"
 #include "tape/tape.h"
+#include "tests/platform/quiet_session.h"
 #include "tests/platform/snapshot_builder.h"
 #include "tests/platform/tape_builder.h"
 #include "tests/platform/test_files.h"
@@ -43,11 +44,7 @@ class FileOpen : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		eDazuzoHandler::eSession session;
-		session.settings_file = false;
-		session.hand_over = false;
-		session.desktop = nullptr;
-		h->Session(session);
+		h->Session(xTestHandler::QuietSession(nullptr));
 		h->OnInit();
 		probe.offered.clear();
 		SetLastFile("/");

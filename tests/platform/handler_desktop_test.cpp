@@ -3,6 +3,7 @@
 #include "core/kempston.h"
 #include "core/keyboard.h"
 #include "platform/dazuzo_handler.h"
+#include "tests/platform/quiet_session.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,7 @@ class HandlerDesktop : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		eDazuzoHandler::eSession session;
-		session.settings_file = false;
-		session.hand_over = false;
-		h->Session(session);
+		h->Session(xTestHandler::QuietSession(&CreateDesktop));
 		h->OnInit();
 	}
 	void TearDown() override

@@ -6,6 +6,7 @@
 #include "sound/ay.h"
 #include "sound/beeper.h"
 #include "tape/tape.h"
+#include "tests/platform/quiet_session.h"
 #include "tests/platform/tape_builder.h"
 #include "tests/platform/test_files.h"
 #include "z80/z80.h"
@@ -54,11 +55,7 @@ class Handler : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		eDazuzoHandler::eSession session;
-		session.settings_file = false;
-		session.hand_over = false;
-		session.desktop = &MakeFakeDesktop;
-		h->Session(session);
+		h->Session(xTestHandler::QuietSession(&MakeFakeDesktop));
 		h->OnInit();
 		ASSERT_NE(h->Machine(), nullptr);
 		ASSERT_NE(eFakeDesktop::current, nullptr);

@@ -6,6 +6,7 @@
 #include "platform/dazuzo_handler.h"
 #include "platform/platform_options.h"
 #include "sound/ay.h"
+#include "tests/platform/quiet_session.h"
 #include "tests/platform/tape_builder.h"
 #include "tests/platform/test_files.h"
 #include "z80/z80.h"
@@ -38,11 +39,7 @@ class PlatformOptions : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		eDazuzoHandler::eSession session;
-		session.settings_file = false;
-		session.hand_over = false;
-		session.desktop = nullptr;
-		h->Session(session);
+		h->Session(xTestHandler::QuietSession(nullptr));
 		SetLastFile("/");
 		for(const char* name : { "joystick", "sound chip", "ay stereo", "drive", "tape" })
 			Option(name)->SetValue(Option(name)->Values()[0]);

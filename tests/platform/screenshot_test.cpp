@@ -1,6 +1,7 @@
 // Protects the PNG screenshot: a 320 x 240 RGB file in the host palette's colours, the overlay blend, and a failed write that leaves an older file alone.
 #include "platform/dazuzo_handler.h"
 #include "platform/screenshot.h"
+#include "tests/platform/quiet_session.h"
 #include "tests/platform/snapshot_builder.h"
 #include "tests/platform/test_files.h"
 
@@ -47,11 +48,7 @@ class Screenshot : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		eDazuzoHandler::eSession session;
-		session.settings_file = false;
-		session.hand_over = false;
-		session.desktop = nullptr;
-		h->Session(session);
+		h->Session(xTestHandler::QuietSession(nullptr));
 		h->OnInit();
 	}
 	void TearDown() override { h->OnDone(); }
