@@ -5,6 +5,7 @@
 #include "core/snapshot.h"
 #include "core/ula.h"
 #include "tests/core/snapshot_fixtures.h"
+#include "tests/platform/test_files.h"
 #include "z80/z80.h"
 
 #include <gtest/gtest.h>
@@ -77,25 +78,6 @@ std::string TempPath(const char* name)
 	return std::string(VANTOR_BINARY_DIR) + "/snapshot_test_" + name + "_" + std::to_string(getpid());
 }
 
-Bytes ReadFile(const std::string& path)
-{
-	Bytes data;
-	FILE* f = fopen(path.c_str(), "rb");
-	if(!f)
-		return data;
-	int c;
-	while((c = fgetc(f)) != EOF)
-		data.push_back(byte(c));
-	fclose(f);
-	return data;
-}
-
-bool Exists(const std::string& path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0;
-}
-
 // ---- SNA ----
 
 TEST(SnaSnapshot, Round48kRestoresRegistersRamBorderAndPushesPc)
@@ -108,9 +90,9 @@ TEST(SnaSnapshot, Round48kRestoresRegistersRamBorderAndPushesPc)
 	src.Devices().Out(0x00FE, 0x05, 0);
 	const std::string path = TempPath("48k");
 	ASSERT_TRUE(src.SaveSnapshot(path.c_str()));
-	const Bytes file = ReadFile(path);
+	const Bytes file = xTestFiles::ReadBytes(path);
 	remove(path.c_str());
-	EXPECT_FALSE(Exists(path + ".new"));
+	EXPECT_FALSE(xTestFiles::Exists(path + ".new"));
 	ASSERT_EQ(size_t(xSnapshot::SNA_48K_SIZE), file.size());
 	// The header's SP points at PC, pushed into bank 2 (0x8EFE-0x8EFF).
 	EXPECT_EQ(0x8EFE, file[23] | (file[24] << 8));
@@ -152,7 +134,7 @@ TEST_P(SnaSnapshot128, RoundTripRestoresEverything)
 	src.Get<eRom>()->SetPage(c.trdos ? eMemory::P_ROM_DOS : eMemory::P_ROM_48);
 	const std::string path = TempPath("128k");
 	ASSERT_TRUE(src.SaveSnapshot(path.c_str()));
-	const Bytes file = ReadFile(path);
+	const Bytes file = xTestFiles::ReadBytes(path);
 	remove(path.c_str());
 	ASSERT_EQ(c.size, file.size());
 
@@ -241,16 +223,13 @@ TEST(SnaSnapshot, WrongSizesAndTypesFail)
 TEST(SnaSnapshot, AFailedSaveKeepsTheOldFile)
 {
 	const std::string path = TempPath("keep");
-	FILE* f = fopen(path.c_str(), "wb");
-	ASSERT_TRUE(f);
-	fputs("good", f);
-	fclose(f);
+	ASSERT_TRUE(xTestFiles::WriteFile(path, "good"));
 	// The temporary file cannot be created: a directory has its name.
 	const std::string temp = path + ".new";
 	ASSERT_EQ(0, mkdir(temp.c_str(), 0700));
 	eDazuzo m;
 	EXPECT_FALSE(m.SaveSnapshot(path.c_str()));
-	EXPECT_EQ(Bytes({ 'g', 'o', 'o', 'd' }), ReadFile(path));
+	EXPECT_EQ(Bytes({ 'g', 'o', 'o', 'd' }), xTestFiles::ReadBytes(path));
 	rmdir(temp.c_str());
 	remove(path.c_str());
 	EXPECT_FALSE(m.SaveSnapshot((TempPath("missing") + "/dir/x.sna").c_str()));
@@ -259,13 +238,10 @@ TEST(SnaSnapshot, AFailedSaveKeepsTheOldFile)
 TEST(SnaSnapshot, SavingReplacesAnExistingFile)
 {
 	const std::string path = TempPath("replace");
-	FILE* f = fopen(path.c_str(), "wb");
-	ASSERT_TRUE(f);
-	fputs("old", f);
-	fclose(f);
+	ASSERT_TRUE(xTestFiles::WriteFile(path, "old"));
 	eDazuzo m;
 	ASSERT_TRUE(m.SaveSnapshot(path.c_str()));
-	EXPECT_EQ(size_t(xSnapshot::SNA_128K_SIZE), ReadFile(path).size());
+	EXPECT_EQ(size_t(xSnapshot::SNA_128K_SIZE), xTestFiles::ReadBytes(path).size());
 	remove(path.c_str());
 }
 

@@ -1,4 +1,4 @@
-// Scratch directories and whole-file helpers for the platform tests.
+// Scratch directories and whole-file helpers for the tests.
 #pragma once
 
 #include <cstdio>
@@ -60,6 +60,14 @@ inline bool ReadFile(const std::string& path, std::vector<unsigned char>* data)
 		data->insert(data->end(), buffer, buffer + n);
 	fclose(f);
 	return true;
+}
+
+// The whole file; empty when it cannot be opened.
+inline std::vector<unsigned char> ReadBytes(const std::string& path)
+{
+	std::vector<unsigned char> data;
+	ReadFile(path, &data);
+	return data;
 }
 
 inline std::string ReadText(const std::string& path)

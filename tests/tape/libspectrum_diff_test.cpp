@@ -18,6 +18,7 @@
 #include "core/ula.h"
 #include "tape/tape_image.h"
 #include "tests/core/snapshot_fixtures.h"
+#include "tests/platform/test_files.h"
 #include "tests/tape/fixtures.h"
 #include "z80/z80.h"
 
@@ -35,19 +36,6 @@ namespace {
 using xTapeFixture::Bytes;
 
 const std::string kSamples = std::string(VANTOR_SOURCE_DIR) + "/../shared/peers/tape-samples/";
-
-Bytes ReadFile(const std::string& path)
-{
-	Bytes data;
-	FILE* f = fopen(path.c_str(), "rb");
-	if(!f)
-		return data;
-	int c;
-	while((c = fgetc(f)) != EOF)
-		data.push_back(byte(c));
-	fclose(f);
-	return data;
-}
 
 struct eTapeFile
 {
@@ -86,7 +74,7 @@ std::vector<eTapeFile> TapeFiles()
 		"loopend.tzx", "raw-data-block.tzx", "empty-drb.tzx", "trailing-pause-block.tzx", "turbo-zeropilot.tzx",
 		"empty.csw" })
 	{
-		Bytes data = ReadFile(kSamples + name);
+		Bytes data = xTestFiles::ReadBytes(kSamples + name);
 		if(!data.empty())
 			files.push_back({ name, std::string(name).substr(strlen(name) - 3), data });
 	}
@@ -296,12 +284,12 @@ TEST(LibspectrumSnapshots, RegistersAndRamAgree)
 			m.Devices().Out(0x7FFD, 0x0E, 0);
 		const std::string path = std::string(VANTOR_BINARY_DIR) + "/libspectrum_diff_" + (is_48k ? "48" : "128") + ".sna";
 		ASSERT_TRUE(m.SaveSnapshot(path.c_str()));
-		files.push_back({ is_48k ? "saved-48k.sna" : "saved-128k.sna", ReadFile(path) });
+		files.push_back({ is_48k ? "saved-48k.sna" : "saved-128k.sna", xTestFiles::ReadBytes(path) });
 		remove(path.c_str());
 	}
 	for(const char* name : { "empty.z80", "plus3.z80" })
 	{
-		Bytes data = ReadFile(kSamples + name);
+		Bytes data = xTestFiles::ReadBytes(kSamples + name);
 		if(!data.empty())
 			files.push_back({ name, data });
 	}

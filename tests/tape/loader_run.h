@@ -4,10 +4,9 @@
 #include "core/dazuzo.h"
 #include "core/memory.h"
 #include "tape/tape.h"
+#include "tests/platform/test_files.h"
 #include "tests/tape/fixtures.h"
 #include "z80/z80.h"
-
-#include <cstdio>
 
 namespace xTapeFixture
 {
@@ -24,13 +23,7 @@ enum
 inline bool ReadLoader(Bytes& program)
 {
 #ifdef VANTOR_LOADER_BIN
-	FILE* f = fopen(VANTOR_LOADER_BIN, "rb");
-	if(!f)
-		return false;
-	int c;
-	while((c = fgetc(f)) != EOF)
-		program.push_back(byte(c));
-	fclose(f);
+	program = xTestFiles::ReadBytes(VANTOR_LOADER_BIN);
 	return !program.empty();
 #else
 	(void)program;
