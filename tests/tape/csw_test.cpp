@@ -9,14 +9,6 @@ namespace {
 
 using namespace xTapeFixture;
 
-std::vector<dword> Pulses(const eTapeImage& image)
-{
-	std::vector<dword> p;
-	for(dword i = 0; i < image.Size(); ++i)
-		p.push_back(image.Pulse(i));
-	return p;
-}
-
 TEST(CswImage, RunsBecomePulsesAfterTheStartingPolarity)
 {
 	// 35000 Hz: exactly 100 T-states a sample.

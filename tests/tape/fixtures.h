@@ -1,7 +1,9 @@
-// Builders for tape image files: TAP blocks, TZX blocks and CSW files.
+// Builders for tape image files (TAP blocks, TZX blocks and CSW files) and
+// the pulse stream a reader made of one.
 #pragma once
 
 #include "core/device.h"
+#include "tape/tape_image.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -234,6 +236,15 @@ inline Bytes Csw(word rate, byte flags, const Bytes& runs, byte compression = 1)
 	f.resize(0x20, 0);
 	Put(f, runs);
 	return f;
+}
+
+// The lengths of pulses from up to (not including) to, within the stream.
+inline std::vector<dword> Pulses(const eTapeImage& image, dword from = 0, dword to = 0xFFFFFFFF)
+{
+	std::vector<dword> p;
+	for(dword i = from; i < image.Size() && i < to; ++i)
+		p.push_back(image.Pulse(i));
+	return p;
 }
 
 }//namespace xTapeFixture

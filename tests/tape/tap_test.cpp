@@ -27,14 +27,6 @@ std::vector<dword> RomPulses(const Bytes& block, dword pilots, dword pause_ms)
 	return p;
 }
 
-std::vector<dword> Pulses(const eTapeImage& image, dword from, dword to)
-{
-	std::vector<dword> p;
-	for(dword i = from; i < to; ++i)
-		p.push_back(image.Pulse(i));
-	return p;
-}
-
 TEST(TapImage, AScreenHeaderPlaysItsLongPilotAndNamesItself)
 {
 	const Bytes header = RomBlock(0, HeaderPayload(3, "screen", 6912, 16384, 32768));

@@ -11,14 +11,6 @@ namespace {
 
 using namespace xTapeFixture;
 
-std::vector<dword> Pulses(const eTapeImage& image, dword from = 0, dword to = 0xFFFFFFFF)
-{
-	std::vector<dword> p;
-	for(dword i = from; i < image.Size() && i < to; ++i)
-		p.push_back(image.Pulse(i));
-	return p;
-}
-
 std::vector<std::string> Texts(const eTapeImage& image)
 {
 	std::vector<std::string> t;
