@@ -1,19 +1,14 @@
 // Protects the Beta disk as TR-DOS code drives it: Z80 routines in the TR-DOS ROM page polling INTRQ and DRQ.
+#include "tests/disk/beta_ports.h"
 #include "tests/disk/z80_rig.h"
 
+using namespace beta;
 using namespace rig;
 
 namespace
 {
 enum
 {
-	STATUS = 0x1F,
-	TRACK = 0x3F,
-	SECTOR = 0x5F,
-	DATA = 0x7F,
-	SYSTEM = 0xFF,
-	SIDE_0 = 0x3C,
-	SIDE_1 = 0x2C,
 	RESULT = 0x8000,   // DE count, then status bytes
 	BUFFER = 0x8100,
 	// Busy-wait loop: IN 11, INC DE 6, AND 7, JR 12; padded with two EX (SP),HL.
@@ -22,8 +17,6 @@ enum
 	// Transfer loop: an idle poll takes 43 T-states, a byte 74.
 	IDLE_POLL = 43,
 	BYTE_POLL = 74,
-	REVOLUTION = 700000,
-	BYTE = 112,
 };
 
 // Counts in DE until INTRQ; the first IN ends 21 T-states after the command.
@@ -291,15 +284,15 @@ TEST_F(Beta, ReadAddressSequence)
 	for(int i = 0; i < commands; ++i)
 	{
 		const int k = i % 16;
-		const int number = (k & 1) ? 9 + k / 2 : 1 + k / 2;
+		const int number = Interleave(k);
 		EXPECT_EQ(Peek(word(RESULT + i)), 0x00) << i;
 		EXPECT_EQ(ids[6 * i + 0], 0) << i;
 		EXPECT_EQ(ids[6 * i + 1], 0) << i;
 		EXPECT_EQ(ids[6 * i + 2], number) << i;
 		EXPECT_EQ(ids[6 * i + 3], 1) << i;
 		const eTrack& t = fdc.Drive(0).disk->tracks[0][0];
-		EXPECT_EQ(ids[6 * i + 4], t.data[152 + 358 * k + 4]) << i;
-		EXPECT_EQ(ids[6 * i + 5], t.data[152 + 358 * k + 5]) << i;
+		EXPECT_EQ(ids[6 * i + 4], t.data[IdPos(k) + 4]) << i;
+		EXPECT_EQ(ids[6 * i + 5], t.data[IdPos(k) + 5]) << i;
 	}
 	EXPECT_EQ(Peek(word(RESULT + commands)), 0x77);   // the sector register stays
 }
