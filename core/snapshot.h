@@ -24,7 +24,16 @@ enum
 	Z80_HEADER = 30,
 	Z80_V1_MEMORY = 3 * BANK_SIZE,
 	Z80_RAW_BLOCK = 0xFFFF,
+	// A loaded state reaches the border and the 128K paging through their ports.
+	PORT_BORDER = 0x00FE,
+	PORT_PAGING = 0x7FFD,
 };
+
+// A 16-bit value as both formats store it: low byte first.
+inline word Word(const byte* p)
+{
+	return word(p[0] | (p[1] << 8));
+}
 
 bool LoadSna(eDazuzo& machine, const byte* data, size_t size);
 bool LoadZ80(eDazuzo& machine, const byte* data, size_t size);

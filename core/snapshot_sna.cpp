@@ -45,14 +45,7 @@ enum
 	SNA_IFF_SET = 0xFF,
 	PAGING_BANK = 0x07,
 	PAGING_SHADOW_SCREEN = 0x08,
-	PORT_BORDER = 0x00FE,
-	PORT_PAGING = 0x7FFD,
 };
-
-static word Word(const byte* p)
-{
-	return word(p[0] | (p[1] << 8));
-}
 
 static void PutWord(byte* p, word v)
 {

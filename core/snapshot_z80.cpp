@@ -59,16 +59,9 @@ enum
 	FLAG_OLD_WRITER = 0xFF,
 	PAGING_48K = 0x30,          // bank 0, normal screen, 48K BASIC
 	PAGING_ROM_48 = 0x10,
-	PORT_BORDER = 0x00FE,
-	PORT_PAGING = 0x7FFD,
 	RLE_MARK = 0xED,
 	RLE_SEQUENCE = 4,
 };
-
-static word Word(const byte* p)
-{
-	return word(p[0] | (p[1] << 8));
-}
 
 size_t UnpackZ80(const byte* src, size_t n, byte* dst, size_t capacity)
 {
