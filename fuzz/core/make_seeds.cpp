@@ -1,23 +1,14 @@
 // Writes snapshot seeds for the fuzzers: make_seeds <dir>, creating
 // <dir>/fuzz_sna_corpus and <dir>/fuzz_z80_corpus.
 #include "core/dazuzo.h"
+#include "fuzz/seed_corpus.h"
 #include "tests/core/snapshot_fixtures.h"
 
-#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
+using namespace xSeedCorpus;
 using namespace xSnapshotFixture;
-
-static bool Write(const std::string& dir, const std::string& name, const Bytes& data)
-{
-	mkdir(dir.c_str(), 0755);
-	FILE* f = fopen((dir + "/" + name).c_str(), "wb");
-	if(!f)
-		return false;
-	const bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-	return fclose(f) == 0 && ok;
-}
 
 int main(int argc, char** argv)
 {
@@ -40,17 +31,17 @@ int main(int argc, char** argv)
 	Bytes memory(3 * kBank, 0);
 	memory[100] = 0xED;
 	Append(v1, Pack(memory.data(), memory.size()));
-	ok &= Write(z80_dir, "v1.z80", v1);
+	ok &= WriteSeed(z80_dir, "v1.z80", v1);
 	Bytes v2 = Z80Header(0, 0);
 	Append(v2, Extension(23, 0x8000, 0, 0));
 	const Bytes bank = BankImage(1);
 	AppendBlock(v2, 8, bank.data(), false);
 	AppendBlock(v2, 4, bank.data(), true);
-	ok &= Write(z80_dir, "v2.z80", v2);
+	ok &= WriteSeed(z80_dir, "v2.z80", v2);
 	Bytes v3 = Z80Header(0, 0);
 	Append(v3, Extension(54, 0x8000, 4, 0x17));
 	AppendBlock(v3, 3, bank.data(), false);
 	AppendBlock(v3, 10, bank.data(), false);
-	ok &= Write(z80_dir, "v3.z80", v3);
+	ok &= WriteSeed(z80_dir, "v3.z80", v3);
 	return ok ? 0 : 1;
 }

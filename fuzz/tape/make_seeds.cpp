@@ -1,22 +1,12 @@
 // Writes small well-formed tape images as the fuzzers' seed corpora:
 // make_seeds <dir>, creating <dir>/fuzz_tap_corpus, fuzz_csw_corpus and fuzz_tzx_corpus.
+#include "fuzz/seed_corpus.h"
 #include "tests/tape/fixtures.h"
 
-#include <cstdio>
 #include <string>
-#include <sys/stat.h>
 
+using namespace xSeedCorpus;
 using namespace xTapeFixture;
-
-static bool Write(const std::string& dir, const std::string& name, const Bytes& data)
-{
-	mkdir(dir.c_str(), 0755);
-	FILE* f = fopen((dir + "/" + name).c_str(), "wb");
-	if(!f)
-		return false;
-	const bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-	return fclose(f) == 0 && ok;
-}
 
 int main(int argc, char** argv)
 {
@@ -31,18 +21,18 @@ int main(int argc, char** argv)
 	Bytes select{ 0x28, 7, 0, 1, 0x10, 0x00, 3, 'o', 'n', 'e' };
 	bool ok = true;
 	const std::string tap_dir = base + "/fuzz_tap_corpus";
-	ok &= Write(tap_dir, "two-blocks.tap", tap);
-	ok &= Write(tap_dir, "header.tap", TapBlock(header));
+	ok &= WriteSeed(tap_dir, "two-blocks.tap", tap);
+	ok &= WriteSeed(tap_dir, "header.tap", TapBlock(header));
 	const std::string csw_dir = base + "/fuzz_csw_corpus";
-	ok &= Write(csw_dir, "low.csw", Csw(44100, 0, Bytes{ 10, 20, 0, 0x10, 0x27, 0, 0, 5 }));
-	ok &= Write(csw_dir, "high.csw", Csw(35000, 1, Bytes{ 1, 2, 3 }));
+	ok &= WriteSeed(csw_dir, "low.csw", Csw(44100, 0, Bytes{ 10, 20, 0, 0x10, 0x27, 0, 0, 5 }));
+	ok &= WriteSeed(csw_dir, "high.csw", Csw(35000, 1, Bytes{ 1, 2, 3 }));
 	const std::string tzx_dir = base + "/fuzz_tzx_corpus";
-	ok &= Write(tzx_dir, "data.tzx", TzxFile({ TzxStandard(1000, header), TzxTurbo(2000, 600, 700, 800, 1600, 100, 5, 20, data) }));
-	ok &= Write(tzx_dir, "pulses.tzx", TzxFile({ TzxNamed(0x21, "group"), TzxTone(900, 7), TzxPulses({ 100, 200 }),
+	ok &= WriteSeed(tzx_dir, "data.tzx", TzxFile({ TzxStandard(1000, header), TzxTurbo(2000, 600, 700, 800, 1600, 100, 5, 20, data) }));
+	ok &= WriteSeed(tzx_dir, "pulses.tzx", TzxFile({ TzxNamed(0x21, "group"), TzxTone(900, 7), TzxPulses({ 100, 200 }),
 		TzxPureData(500, 1000, 3, 7, Bytes{ 0x0F, 0xE0 }), Bytes{ 0x22 }, TzxDirect(79, 2, 6, Bytes{ 0xF0, 0xCC }) }));
-	ok &= Write(tzx_dir, "flow.tzx", TzxFile({ TzxWord(0x24, 3), TzxTone(1234, 5), Bytes{ 0x25 }, TzxPause(0),
+	ok &= WriteSeed(tzx_dir, "flow.tzx", TzxFile({ TzxWord(0x24, 3), TzxTone(1234, 5), Bytes{ 0x25 }, TzxPause(0),
 		TzxWord(0x23, 2), Bytes{ 0x26, 1, 0, 2, 0 }, Bytes{ 0x27 }, select, Bytes{ 0x2A, 0, 0, 0, 0 } }));
-	ok &= Write(tzx_dir, "texts.tzx", TzxFile({ TzxNamed(0x30, "text"), TzxMessage("one\rtwo"),
+	ok &= WriteSeed(tzx_dir, "texts.tzx", TzxFile({ TzxNamed(0x30, "text"), TzxMessage("one\rtwo"),
 		TzxArchive({ { 0, "title" }, { 255, "comment" } }), Bytes{ 0x33, 1, 0, 1, 0 },
 		Bytes{ 0x34, 0, 0, 0, 0, 0, 0, 0, 0 }, TzxCustom("POKEs           ", pokes), Bytes{ 0x40, 0, 1, 0, 0, 9 } }));
 	return ok ? 0 : 1;
