@@ -458,6 +458,13 @@ void eWD1793::StartRead()
 {
 	const eTrack* t = drive->Track();
 	crc = Crc16(CRC_AFTER_SYNC, t ? t->At(position - 1) : 0);
+	ReadNextByte(t);
+}
+
+// The byte under the head goes to the data register with a DRQ; the next one
+// is under the head a byte time later.
+void eWD1793::ReadNextByte(const eTrack* t)
+{
 	data = t ? t->At(position) : 0;
 	position += 1;
 	crc = Crc16(crc, data);
@@ -560,12 +567,7 @@ void eWD1793::Reading()
 	if(remaining)
 	{
 		LostData();
-		data = t ? t->At(position) : 0;
-		position += 1;
-		crc = Crc16(crc, data);
-		OfferByte();
-		remaining -= 1;
-		Wait(qword(drive->byte_time), S_READING);
+		ReadNextByte(t);
 		return;
 	}
 	// One byte time after the last byte was offered.

@@ -78,6 +78,7 @@ private:
 	bool LostData();
 	void FindNextId();
 	void StartRead();
+	void ReadNextByte(const eTrack* t);
 	void IdFound();
 	void CommandStart();
 	void Reading();
