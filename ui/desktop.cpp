@@ -41,6 +41,14 @@ bool eDesktop::OnKey(uint8_t key, int flags)
 	}
 	else if(key == repeat_key && !(flags & (kKeyCaps | kKeySymbol)))
 		return false;
+	else if(repeat_key && key && key != repeat_key)
+	{
+		// Only one key is held at a time, so the held key's own release will
+		// never come through: give it now, or a button pressed by it (an
+		// on-screen key held in the machine) would stay down once the new
+		// key moves the focus away.
+		eDialog::OnKey(0, repeat_flags & ~kKeyPressed);
+	}
 	repeat_key = key;
 	repeat_flags = flags;
 	repeat_first = true;

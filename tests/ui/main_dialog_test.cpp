@@ -207,6 +207,23 @@ TEST_F(KeyboardTest, FireOnQPressesAndReleasesQInTheMatrix)
 	EXPECT_FALSE(MatrixKey(0, 0));
 }
 
+TEST_F(KeyboardTest, MovingOffAHeldKeyReleasesIt)
+{
+	// Fire held on "Q", then the focus moves away: the release of fire never
+	// reaches "Q" by itself, yet Q must not stay held in the machine.
+	Tap("d");
+	ASSERT_STREQ(FocusedText(), "Q");
+	Press('f');
+	ASSERT_TRUE(MatrixKey(2, 0));
+	Press('r');
+	EXPECT_STREQ(FocusedText(), "W");
+	EXPECT_FALSE(MatrixKey(2, 0));
+	Release('f');
+	Release('r');
+	EXPECT_FALSE(MatrixKey(2, 0));
+	EXPECT_FALSE(MatrixKey(2, 1));
+}
+
 TEST_F(KeyboardTest, SpaceOnCapsShiftLatchesItUntilSpaceAgain)
 {
 	Tap("ddd");
