@@ -49,10 +49,11 @@ static bool OpenZipEntry(unzFile zip)
 	enum { NAME_BUFFER = 1024 };
 	char name[NAME_BUFFER];
 	unz_file_info info;
-	if(unzGetCurrentFileInfo(zip, &info, name, sizeof(name) - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+	if(unzGetCurrentFileInfo(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
 		return false;
-	// A name that does not fit is refused, not matched by its truncated end.
-	if(info.size_filename >= sizeof(name) - 1)
+	// A name that leaves no room for its terminator is refused, not matched by
+	// its truncated end.
+	if(info.size_filename >= sizeof(name))
 		return false;
 	name[info.size_filename] = '\0';
 	char extension[EXTENSION_BUFFER];

@@ -180,6 +180,9 @@ TEST_F(FileOpen, ZipOpensTheFirstAcceptedEntry)
 		std::vector<std::string> offered;
 	};
 	const std::string long_name = std::string(1100, 'n') + ".tst";
+	// 1023 characters and the terminator fill the 1024-byte name buffer exactly.
+	const std::string longest_name = std::string(1019, 'n') + ".tst";
+	const std::string one_too_long = std::string(1020, 'n') + ".tst";
 	const Case cases[] = {
 		{ "text, then a probe", { { "readme.txt", Bytes("OK text") }, { "a.tst", Bytes("OK one") } }, true, { "OK one" } },
 		{ "rejected, then accepted",
@@ -189,6 +192,8 @@ TEST_F(FileOpen, ZipOpensTheFirstAcceptedEntry)
 		{ "all rejected", { { "a.tst", Bytes("x") }, { "b.tst", Bytes("y") } }, false, { "x", "y" } },
 		{ "no known type", { { "a.txt", Bytes("OK") }, { "b", Bytes("OK") } }, false, {} },
 		{ "name too long for the buffer", { { long_name, Bytes("OK long") }, { "c.tst", Bytes("OK c") } }, true, { "OK c" } },
+		{ "name one byte past the buffer", { { one_too_long, Bytes("OK long") }, { "c.tst", Bytes("OK c") } }, true, { "OK c" } },
+		{ "longest name the buffer holds", { { longest_name, Bytes("OK longest") } }, true, { "OK longest" } },
 		{ "in a folder", { { "games/", {} }, { "games/d.tst", Bytes("OK d") } }, true, { "OK d" } },
 		{ "empty entry", { { "e.tst", {} }, { "f.tst", Bytes("OK f") } }, true, { "", "OK f" } },
 		{ "empty archive", {}, false, {} },
