@@ -82,6 +82,9 @@ static bool ParseKey(const std::string& spec, eScriptKey* key)
 		return false;
 	if(second != std::string::npos && !ParseNumber(spec.substr(second + 1), 1, &key->duration))
 		return false;
+	// The release frame is counted like any other frame.
+	if(key->duration > INT_MAX - key->frame)
+		return false;
 	key->name = name;
 	return true;
 }
@@ -137,7 +140,8 @@ bool ParseArguments(int argc, const char* const* argv, eScript* script, std::str
 			eScriptKey key;
 			if(!ParseKey(argv[++i], &key))
 			{
-				*error = std::string("--key: expected FRAME:NAME[:FRAMES] with a known key name: ") + argv[i];
+				*error = std::string("--key: expected FRAME:NAME[:FRAMES] with a known key name, released by frame ") +
+				         std::to_string(INT_MAX) + ": " + argv[i];
 				return false;
 			}
 			script->keys.push_back(key);

@@ -85,6 +85,8 @@ TEST(HeadlessScript, RefusesBadArguments)
 		{ "--key", "10:A:0" },
 		{ "--key", "10:A:" },
 		{ "--key", "-1:A" },
+		{ "--key", "2147483647:A:1" },  // released after the last frame a run can count
+		{ "--key", "2147483000:A:1000" },
 		{ "--key", "10:BUTTON_Q" },
 		{ "--tape", "soon" },
 		{ "--set", "mode 48k" },
