@@ -145,7 +145,7 @@ int main(int argc, char** argv)
 		return 2;
 	}
 	const std::string bin = argv[1], out = std::string(argv[2]) + "/";
-	const char* const programs[] = { "cpu_busy", "ay_music", "beeper_tune", "tape_blocks", "endurance" };
+	const char* const programs[] = { "cpu_busy", "ay_music", "beeper_tune", "tape_blocks", "endurance", "ay_stress" };
 	for(const char* name : programs)
 	{
 		Bytes code;

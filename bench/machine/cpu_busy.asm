@@ -5,11 +5,22 @@
 	org 8000h
 
 FRAME_COUNT	equ 8100h
+DATA_START	equ 9000h
+DATA_END	equ 0A200h
 
 start:
 	di
 	ld sp, STACK_TOP
 	call frame_interrupt_setup
+	ld hl, DATA_START	; data the loop reads: a pattern, so its results vary
+seed:
+	ld a, l
+	xor h
+	ld (hl), a
+	inc hl
+	ld a, h
+	cp DATA_END / 256
+	jr nz, seed
 	ei
 loop:
 	ld hl, 9000h
