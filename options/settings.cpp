@@ -61,8 +61,15 @@ bool LoadOptions()
 	const char* path = ProfilePath(SETTINGS_FILE);
 	if(!path)
 		return false;
+	// Texts are taken as written: the parser would otherwise fold runs of
+	// blanks and trim the ends, and a path holding such blanks would come back
+	// as another path.
+	const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
+	TiXmlBase::SetCondenseWhiteSpace(false);
 	TiXmlDocument doc;
-	if(!doc.LoadFile(path))
+	const bool loaded = doc.LoadFile(path);
+	TiXmlBase::SetCondenseWhiteSpace(condensed);
+	if(!loaded)
 		return false;
 	// The root's name is not checked: any first element is read.
 	TiXmlElement* root = doc.FirstChildElement();

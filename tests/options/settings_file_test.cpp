@@ -223,6 +223,25 @@ TEST_F(SettingsFile, SavedSettingsReadBack)
 	Restore("mode 48k", "off");
 }
 
+TEST_F(SettingsFile, LastFilePathsReadBackByteForByte)
+{
+	const char* paths[] = {
+		"/games/two  spaces/x.tap",
+		" leading/x.sna",
+		"/trailing/x.sna ",
+		"/tab\there/x.tap",
+		"/marks & <angles>/\"quoted\" 'x'.z80",
+	};
+	for(const char* path : paths)
+	{
+		xPlatform::SetLastFile(path);
+		ASSERT_TRUE(xOptions::SaveOptions());
+		xPlatform::SetLastFile("/");
+		EXPECT_TRUE(xOptions::LoadOptions());
+		EXPECT_EQ(Value("last file"), path);
+	}
+}
+
 TEST_F(SettingsFile, FailedSaveLeavesTheOldFile)
 {
 	const std::string old = Wrap("<joystick>qaop</joystick>");
