@@ -194,11 +194,81 @@ inline bool ToneTick(dword& counter, dword period, dword& out)
 	out = ~out;
 	return true;
 }
+
+// Every counter of the chip fires on the tick it reaches its period (at
+// once when it is already there or past it) and restarts from 0.
+inline dword TicksToEvent(dword counter, dword period)
+{
+	return counter + 1 < period ? period - counter : 1;
+}
+
+// Runs a counter n ticks ahead; returns how often it fired.
+inline dword AdvanceCounter(dword& counter, dword period, dword n)
+{
+	const dword first = TicksToEvent(counter, period);
+	if(n < first)
+	{
+		counter += n;
+		return 0;
+	}
+	const dword every = period ? period : 1;
+	const dword rest = n - first;
+	if(rest < every)
+	{
+		counter = rest;
+		return 1;
+	}
+	counter = rest % every;
+	return 1 + rest / every;
+}
+
+// 17-bit shifter with feedback from bits 13 and 16.
+inline dword NoiseStep(dword shift)
+{
+	return ((shift * 2) + 1) ^ (((shift >> 13) ^ (shift >> 16)) & 1);
+}
+
+inline dword NoiseOutput(dword shift)
+{
+	return 0 - ((shift >> NOISE_OUTPUT_SHIFT) & 1);
+}
+
+// One envelope step in the given shape.
+inline void EnvelopeStep(int32_t& level, int32_t& step, byte shape)
+{
+	const int32_t next = level + step;
+	if(next >= 0 && next <= eAY::ENV_MAX)
+	{
+		level = next;
+		return;
+	}
+	switch(shape)
+	{
+	case 8: case 12:            // saw: the ramp starts again
+		level = next & eAY::ENV_MAX;
+		break;
+	case 10: case 14:           // triangle: the end value is held for one more step
+		step = -step;
+		break;
+	case 11: case 13:           // ramp, then hold loud
+		level = eAY::ENV_MAX;
+		step = 0;
+		break;
+	default:                    // one ramp, then silence
+		level = 0;
+		step = 0;
+		break;
+	}
+}
 }//namespace
 
-// One chip tick per pass. The generator state lives in locals for the run
-// (the registers cannot change inside it) so that it stays in registers; it
-// is written back once at the end.
+// The generator state lives in locals for the run (the registers cannot
+// change inside it) so that it stays in registers; it is written back once
+// at the end. Only what the mix can hear is run tick by tick, and only on
+// the ticks where one of those counters fires: a generator no channel listens
+// to (tone off, noise off, envelope unused, or a channel that sounds the same
+// either way) is moved to the target in one go, as are the counters between
+// their events. Mixing happens on the same ticks as running every tick would.
 void eAY::RunTo(dword target)
 {
 	if(tick >= target)
@@ -206,13 +276,23 @@ void eAY::RunTo(dword target)
 	eChannelMix mix[CHANNELS];
 	for(int c = 0; c < CHANNELS; ++c)
 		mix[c] = { tone_off[c], noise_off[c], fixed_index[c], env_on[c], volumes[c * 2], volumes[c * 2 + 1] };
+	// What each channel's sound depends on.
+	bool tone_heard[CHANNELS];
+	bool noise_heard = false, env_heard = false;
+	for(int c = 0; c < CHANNELS; ++c)
+	{
+		const bool varies = !mix[c].Constant();
+		tone_heard[c] = varies && !tone_off[c];
+		noise_heard = noise_heard || (varies && !noise_off[c]);
+		env_heard = env_heard || (varies && env_on[c]);
+	}
 	// Silent or steady channels: once mixed, the output holds for the whole run.
 	const bool constant = mix[0].Constant() && mix[1].Constant() && mix[2].Constant();
 	bool settled = false;
 	dword t = tick;
-	dword counter_a = tone_counter[0], counter_b = tone_counter[1], counter_c = tone_counter[2];
-	dword out_a = tone_out[0], out_b = tone_out[1], out_c = tone_out[2];
-	const dword period_a = tone_period[0], period_b = tone_period[1], period_c = tone_period[2];
+	dword counter[CHANNELS] = { tone_counter[0], tone_counter[1], tone_counter[2] };
+	dword out[CHANNELS] = { tone_out[0], tone_out[1], tone_out[2] };
+	const dword period[CHANNELS] = { tone_period[0], tone_period[1], tone_period[2] };
 	dword n_counter = noise_counter;
 	dword n_shift = noise_shift;
 	dword n_out = noise_out;
@@ -224,65 +304,102 @@ void eAY::RunTo(dword target)
 	const byte shape = registers[R_ENV_SHAPE];
 	bool dirty = mix_dirty;
 
+	// What the mix cannot hear goes straight to the target.
+	const dword run = target - t;
+	for(int c = 0; c < CHANNELS; ++c)
+		if(!tone_heard[c] && (AdvanceCounter(counter[c], period[c], run) & 1))
+			out[c] = ~out[c];
+	if(!noise_heard)
+	{
+		dword steps = AdvanceCounter(n_counter, n_period, run);
+		if(steps)
+		{
+			while(steps--)
+				n_shift = NoiseStep(n_shift);
+			n_out = NoiseOutput(n_shift);
+		}
+	}
+	if(!env_heard)
+	{
+		dword steps = AdvanceCounter(e_counter, e_period, run);
+		// A held envelope keeps its level however often it steps.
+		if(e_step)
+			while(steps--)
+				EnvelopeStep(e_level, e_step, shape);
+	}
+
 	while(t < target)
 	{
+		if(settled)
+		{
+			t = target;
+			break;
+		}
+		if(!dirty)
+		{
+			// Nothing to mix before the next tick on which a heard counter
+			// fires: the counters move on to just before it.
+			const dword room = target - t;
+			dword next = room + 1;
+			for(int c = 0; c < CHANNELS; ++c)
+				if(tone_heard[c])
+				{
+					const dword k = TicksToEvent(counter[c], period[c]);
+					next = k < next ? k : next;
+				}
+			if(noise_heard)
+			{
+				const dword k = TicksToEvent(n_counter, n_period);
+				next = k < next ? k : next;
+			}
+			if(env_heard)
+			{
+				const dword k = TicksToEvent(e_counter, e_period);
+				next = k < next ? k : next;
+			}
+			const dword idle = next > room ? room : next - 1;
+			for(int c = 0; c < CHANNELS; ++c)
+				if(tone_heard[c])
+					counter[c] += idle;
+			if(noise_heard)
+				n_counter += idle;
+			if(env_heard)
+				e_counter += idle;
+			t += idle;
+			if(t == target)
+				break;
+		}
 		++t;
-		if(ToneTick(counter_a, period_a, out_a))
-			dirty = true;
-		if(ToneTick(counter_b, period_b, out_b))
-			dirty = true;
-		if(ToneTick(counter_c, period_c, out_c))
-			dirty = true;
-		if(++n_counter >= n_period)
+		for(int c = 0; c < CHANNELS; ++c)
+			if(tone_heard[c] && ToneTick(counter[c], period[c], out[c]))
+				dirty = true;
+		if(noise_heard && ++n_counter >= n_period)
 		{
 			n_counter = 0;
-			// 17-bit shifter with feedback from bits 13 and 16.
-			n_shift = ((n_shift * 2) + 1) ^ (((n_shift >> 13) ^ (n_shift >> 16)) & 1);
+			n_shift = NoiseStep(n_shift);
 			// Random by design: keep the test out of the branch predictor.
-			const dword o = 0 - ((n_shift >> NOISE_OUTPUT_SHIFT) & 1);
+			const dword o = NoiseOutput(n_shift);
 			dirty |= o != n_out;
 			n_out = o;
 		}
-		if(++e_counter >= e_period)
+		if(env_heard && ++e_counter >= e_period)
 		{
 			e_counter = 0;
 			const int32_t before = e_level;
-			const int32_t next = e_level + e_step;
-			if(next >= 0 && next <= ENV_MAX)
-				e_level = next;
-			else
-			{
-				switch(shape)
-				{
-				case 8: case 12:            // saw: the ramp starts again
-					e_level = next & ENV_MAX;
-					break;
-				case 10: case 14:           // triangle: the end value is held for one more step
-					e_step = -e_step;
-					break;
-				case 11: case 13:           // ramp, then hold loud
-					e_level = ENV_MAX;
-					e_step = 0;
-					break;
-				default:                    // one ramp, then silence
-					e_level = 0;
-					e_step = 0;
-					break;
-				}
-			}
+			EnvelopeStep(e_level, e_step, shape);
 			if(e_level != before)
 				dirty = true;
 		}
-		// The mix only changes when an output, the envelope, a register or the
-		// volume tables did; most ticks change none of them.
+		// The mix only changes when a heard output, the envelope, a register
+		// or the volume tables did; most ticks change none of them.
 		if(!dirty || settled)
 			continue;
 		dirty = false;
 		settled = constant;
 		const dword env = dword(e_level);
-		const dword a = mix[0].Index(out_a, n_out, env);
-		const dword b = mix[1].Index(out_b, n_out, env);
-		const dword c = mix[2].Index(out_c, n_out, env);
+		const dword a = mix[0].Index(out[0], n_out, env);
+		const dword b = mix[1].Index(out[1], n_out, env);
+		const dword c = mix[2].Index(out[2], n_out, env);
 		const dword l = mix[0].left[a] + mix[1].left[b] + mix[2].left[c];
 		const dword r = mix[0].right[a] + mix[1].right[b] + mix[2].right[c];
 		if(l != left || r != right)
@@ -290,12 +407,11 @@ void eAY::RunTo(dword target)
 	}
 
 	tick = t;
-	tone_counter[0] = counter_a;
-	tone_counter[1] = counter_b;
-	tone_counter[2] = counter_c;
-	tone_out[0] = out_a;
-	tone_out[1] = out_b;
-	tone_out[2] = out_c;
+	for(int c = 0; c < CHANNELS; ++c)
+	{
+		tone_counter[c] = counter[c];
+		tone_out[c] = out[c];
+	}
 	noise_counter = n_counter;
 	noise_shift = n_shift;
 	noise_out = n_out;
