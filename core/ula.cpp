@@ -21,6 +21,8 @@ struct ePixelMasks
 	}
 };
 static const ePixelMasks kPixelMasks;
+// A byte value times this fills all four bytes of a word with it.
+static const dword kAllBytes = 0x01010101u;
 
 // Far beyond the last visible T-state (66292): walks every remaining segment.
 static const int kFrameComplete = 0x7FFF0000;
@@ -62,10 +64,12 @@ void eUla::Init()
 			if(paper)
 				paper += 8;
 		}
-		colour_tables[0][a] = byte(ink + 16 * paper);
-		colour_tables[1][a] = (a & 0x80) ? byte(paper + 16 * ink) : byte(ink + 16 * paper);
+		const dword ink_word = dword(ink) * kAllBytes, paper_word = dword(paper) * kAllBytes;
+		colour_words[0][a] = { paper_word, ink_word ^ paper_word };
+		// Flashing attributes swap ink and paper in the second phase.
+		colour_words[1][a] = (a & 0x80) ? eColourWords{ ink_word, ink_word ^ paper_word } : colour_words[0][a];
 	}
-	colours = colour_tables[0];
+	colours = colour_words[0];
 	BuildSegments();
 	segment = segments;
 	rendered_tact = 0;
@@ -134,9 +138,8 @@ void eUla::UpdateRay(int tact)
 			while(p < e)
 			{
 				const dword* mask = kPixelMasks.m[pixels[col]];
-				const byte c = colours[attrs[col]];
-				const dword ink = (c & 15) * 0x01010101u, paper = (c >> 4) * 0x01010101u;
-				const dword out[2] = {(ink & mask[0]) | (paper & ~mask[0]), (ink & mask[1]) | (paper & ~mask[1])};
+				const eColourWords& c = colours[attrs[col]];
+				const dword out[2] = { c.paper ^ (c.ink_xor_paper & mask[0]), c.paper ^ (c.ink_xor_paper & mask[1]) };
 				memcpy(d, out, 8);
 				d += 8;
 				++col;
@@ -162,7 +165,7 @@ void eUla::FrameUpdate()
 	if(++flash_counter >= FLASH_FRAMES)
 	{
 		flash_counter = 0;
-		colours = colours == colour_tables[0] ? colour_tables[1] : colour_tables[0];
+		colours = colours == colour_words[0] ? colour_words[1] : colour_words[0];
 	}
 }
 

@@ -90,8 +90,16 @@ private:
 	byte* buffer;
 	int pixel_offsets[256];
 	int attr_offsets[256];
-	byte colour_tables[2][256];
-	const byte* colours;
+	// Per attribute byte, normal and flash-inverted: the paper colour in all
+	// four bytes of a word, and ink XOR paper likewise, so that a pixel mask
+	// turns paper into ink in its set bytes with one AND and one XOR.
+	struct eColourWords
+	{
+		dword paper;
+		dword ink_xor_paper;
+	};
+	eColourWords colour_words[2][256];
+	const eColourWords* colours;
 	eSegment segments[SEGMENT_COUNT];
 	const eSegment* segment;
 	int rendered_tact;
