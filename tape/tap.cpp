@@ -45,5 +45,6 @@ bool ParseTap(eTapeImage& image, const byte* data, size_t size)
 		pos += n;
 	}
 	image.FinishBlocks();
-	return ok;
+	// A tape of more blocks than the entry table holds plays, but is reported.
+	return ok && !image.EntriesDropped();
 }

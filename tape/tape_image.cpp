@@ -5,7 +5,7 @@
 #include <cstring>
 
 eTapeImage::eTapeImage() : length_count(0), stream(nullptr), size(0), capacity(0), blocks(nullptr),
-	block_count(0), pulse_entry_open(false)
+	block_count(0), pulse_entry_open(false), entries_dropped(false)
 {
 	memset(lengths, 0, sizeof(lengths));
 }
@@ -25,6 +25,7 @@ void eTapeImage::Clear()
 	block_count = 0;
 	length_count = 0;
 	pulse_entry_open = false;
+	entries_dropped = false;
 }
 
 static dword Distance(dword a, dword b)
@@ -66,7 +67,9 @@ bool eTapeImage::Reserve(dword k)
 
 bool eTapeImage::AppendPulse(dword length)
 {
-	if(size == capacity && !Reserve(1))
+	// The capacity may run a step past the limit; the stream itself never does,
+	// so every later reservation still measures against it.
+	if(size >= STREAM_LIMIT || (size == capacity && !Reserve(1)))
 		return false;
 	stream[size++] = PulseIndex(length);
 	return true;
@@ -101,6 +104,11 @@ bool eTapeImage::RepeatPulses(dword from, dword times)
 
 void eTapeImage::AddBlockEntry(const char* text, bool keep_open)
 {
+	if(block_count >= BLOCK_LIMIT)
+	{
+		entries_dropped = true;
+		return;
+	}
 	blocks = static_cast<eBlock*>(realloc(blocks, (block_count + 1) * sizeof(eBlock)));
 	eBlock& b = blocks[block_count++];
 	memset(&b, 0, sizeof(b));

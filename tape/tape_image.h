@@ -19,6 +19,10 @@ public:
 		// loader); keeps a hostile loop or length from exhausting memory and
 		// the 32-bit positions from wrapping.
 		STREAM_LIMIT = 64 * 1024 * 1024,
+		// Entries are 288 bytes each and any one-byte TZX block can make one:
+		// the bound keeps a hostile file from outgrowing memory or a 32-bit
+		// table size. Real tapes list a few hundred at most.
+		BLOCK_LIMIT = 16384,
 		// Standard ROM timings, T-states.
 		PILOT_PULSE = 2168,
 		SYNC1_PULSE = 667,
@@ -63,8 +67,10 @@ public:
 	bool RepeatPulses(dword from, dword times);
 	// A block starting at the current end of the stream. Texts longer than
 	// 279 characters are cut. keep_open leaves a following run of pulse-only
-	// blocks sharing this entry (group names and text descriptions).
+	// blocks sharing this entry (group names and text descriptions). Past
+	// BLOCK_LIMIT entries nothing is added and EntriesDropped becomes true.
 	void AddBlockEntry(const char* text, bool keep_open = false);
+	bool EntriesDropped() const { return entries_dropped; }
 	// Pilot, syncs, the bits of n bytes (only the top last_bits of the last
 	// byte) and a pause. pilot_count NO_PILOT leaves out pilot and syncs.
 	bool AppendBlockPulses(const byte* data, dword n, dword pilot, dword sync1, dword sync2,
@@ -99,6 +105,7 @@ private:
 	eBlock* blocks;
 	dword block_count;
 	bool pulse_entry_open;
+	bool entries_dropped;
 };
 
 // The entry text of a data block whose first byte is the flag and whose last

@@ -56,6 +56,7 @@ enum
 };
 
 const char kPokesId[] = "POKEs           ";
+const dword kLongestPulse = eTapeImage::STOP_MARKER - 1;
 
 // An entry text under construction, cut at 279 characters.
 struct eText
@@ -168,7 +169,8 @@ bool eTzxParser::Parse()
 		pos += next;
 	}
 	Finish();
-	return ok;
+	// A tape that lists more entries than the table holds plays, but is reported.
+	return ok && !image.EntriesDropped();
 }
 
 void eTzxParser::Finish()
@@ -242,7 +244,9 @@ bool eTzxParser::DirectRecording(dword tacts, dword pause, dword last_bits, cons
 		const dword bits = i + 1 < n ? 8 : tail_bits;
 		for(dword b = 0; b < bits; ++b)
 		{
-			time += tacts;
+			// A level held beyond 2^32 T-states (20 minutes) stays the longest
+			// pulse rather than wrapping into a short one or the stop marker.
+			time = time < kLongestPulse - tacts ? time + tacts : kLongestPulse;
 			const int bit = (samples[i] >> (7 - b)) & 1;
 			if(bit != level)
 			{

@@ -100,4 +100,17 @@ TEST(TapImage, DamagedFilesKeepTheWholeBlocksBeforeTheFault)
 	}
 }
 
+TEST(TapImage, MoreBlocksThanTheEntryTableHoldsPlayButFail)
+{
+	const Bytes block = TapBlock(Bytes{ 0x04 });
+	Bytes tap;
+	for(dword i = 0; i <= eTapeImage::BLOCK_LIMIT; ++i)
+		Put(tap, block);
+	eTapeImage image;
+	EXPECT_FALSE(ParseTap(image, tap.data(), tap.size()));
+	EXPECT_EQ(dword(eTapeImage::BLOCK_LIMIT), image.BlockCount());
+	const dword per_block = 3220 + 2 + 16 + 1;
+	EXPECT_EQ(per_block * (eTapeImage::BLOCK_LIMIT + 1), image.Size());
+}
+
 }//namespace

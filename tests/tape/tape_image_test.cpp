@@ -79,6 +79,25 @@ TEST(PulseStream, RefusesToGrowPastItsLimit)
 	EXPECT_EQ(300u, image.Size());
 }
 
+TEST(PulseStream, AFullStreamTakesNoSinglePulsesAndNoFurtherBlocks)
+{
+	// The capacity runs a step past the limit; the slack must not let the
+	// stream pass it, or every later reservation would be waved through.
+	eTapeImage image;
+	ASSERT_TRUE(image.Reserve(eTapeImage::STREAM_LIMIT));
+	EXPECT_GT(image.Capacity(), dword(eTapeImage::STREAM_LIMIT));
+	ASSERT_TRUE(image.AppendPulses(5, eTapeImage::STREAM_LIMIT - 1));
+	EXPECT_TRUE(image.AppendPulse(6));
+	EXPECT_FALSE(image.AppendPulse(7));
+	EXPECT_FALSE(image.Reserve(1));
+	EXPECT_FALSE(image.AppendPulses(5, 1000));
+	EXPECT_FALSE(image.RepeatPulses(image.Size() - 4, 1));
+	const byte data[1] = { 0xFF };
+	EXPECT_FALSE(image.AppendBlockPulses(data, 1, 0, 0, 0, 1, 2, eTapeImage::NO_PILOT, 0, 8));
+	EXPECT_EQ(dword(eTapeImage::STREAM_LIMIT), image.Size());
+	EXPECT_EQ(6u, image.Pulse(image.Size() - 1));
+}
+
 struct eBitsCase
 {
 	Bytes data;

@@ -203,6 +203,16 @@ TEST(TzxImage, DirectRecordingEndsEachPulseASampleAfterItsChange)
 	EXPECT_EQ(std::vector<dword>({ 10, 40, 40, 10, 0, 7000, 350000 }), Pulses(image));
 }
 
+TEST(TzxImage, ADirectRecordingLevelHeldPast32BitsStaysTheLongestPulse)
+{
+	// 65544 low samples of 65535 T-states: about 20 minutes without a change.
+	// Wrapped, the sum would be a short pulse or even the stop marker.
+	const Bytes f = TzxFile({ TzxDirect(65535, 0, 8, Bytes(8193, 0x00)), TzxDirect(65535, 0, 8, Bytes(8192, 0x00)) });
+	eTapeImage image;
+	ASSERT_TRUE(ParseTzx(image, f.data(), f.size()));
+	EXPECT_EQ(std::vector<dword>({ 0xFFFFFFFEu, 65536u * 65535u }), Pulses(image));
+}
+
 TEST(TzxImage, LongTextsAreCut)
 {
 	const std::string long_text(255, 'n');
@@ -274,6 +284,27 @@ TEST(TzxImage, BlocksCutShortFailWithoutReadingPastTheData)
 		EXPECT_FALSE(ParseTzx(image, exact.get(), cut.size())) << c.what;
 		EXPECT_EQ(0u, image.BlockCount()) << c.what;
 		EXPECT_EQ(3u, image.Size()) << c.what;
+	}
+}
+
+TEST(TzxImage, TheEntryTableHasABound)
+{
+	// One-byte return blocks each make an entry; a table sized by a file of
+	// millions of them would outgrow a 32-bit size and the handheld's memory.
+	struct { const char* what; dword blocks; bool ok; } cases[] = {
+		{ "at the bound", eTapeImage::BLOCK_LIMIT, true },
+		{ "one past it", eTapeImage::BLOCK_LIMIT + 1, false },
+	};
+	for(const auto& c : cases)
+	{
+		Bytes f = TzxFile({ TzxStandard(0, kData) });
+		f.resize(f.size() + c.blocks - 1, 0x27);
+		eTapeImage image;
+		EXPECT_EQ(c.ok, ParseTzx(image, f.data(), f.size())) << c.what;
+		EXPECT_EQ(dword(eTapeImage::BLOCK_LIMIT), image.BlockCount()) << c.what;
+		// The pulses are all there; the entries past the bound are not.
+		EXPECT_EQ(3220u + 2 + 64 + 1, image.Size()) << c.what;
+		EXPECT_STREQ("* return [UNSUPPORTED]", image.Block(image.BlockCount() - 1).text) << c.what;
 	}
 }
 
