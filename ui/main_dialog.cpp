@@ -17,8 +17,15 @@ eMainDialog::eMainDialog() : close_request(false)
 
 void eMainDialog::Close()
 {
-	if(children[0])
-		Delete(children[0]);
+	if(eControl* shown = children[0])
+	{
+		// A button reports a press or release only when it is drawn. A key
+		// let go in this frame (the desktop lets the held key go before 'k'
+		// or 'm') would otherwise never reach the machine, which would keep
+		// that on-screen key held for good.
+		shown->Update();
+		Delete(shown);
+	}
 	focus = nullptr;
 }
 

@@ -224,6 +224,31 @@ TEST_F(KeyboardTest, MovingOffAHeldKeyReleasesIt)
 	EXPECT_FALSE(MatrixKey(2, 1));
 }
 
+TEST_F(KeyboardTest, ClosingTheKeyboardWhileAKeyIsHeldLetsItGo)
+{
+	// Fire held on "Q", then START or SELECT: the keyboard goes before it
+	// could report the release, and Q must not stay held in the machine.
+	for(char closer : { 'k', 'm' })
+	{
+		SCOPED_TRACE(closer);
+		if(!DialogOpen() || Main()->Shown()->id != xUi::eKeyboard::kKeyboardId)
+		{
+			Tap("m");
+			Tap("k");
+		}
+		ASSERT_TRUE(DialogOpen());
+		Tap("d");
+		ASSERT_STREQ(FocusedText(), "Q");
+		Press('f');
+		ASSERT_TRUE(MatrixKey(2, 0));
+		Press(closer);
+		EXPECT_FALSE(MatrixKey(2, 0));
+		Release(closer);
+		Release('f');
+		EXPECT_FALSE(MatrixKey(2, 0));
+	}
+}
+
 TEST_F(KeyboardTest, SpaceOnCapsShiftLatchesItUntilSpaceAgain)
 {
 	Tap("ddd");
