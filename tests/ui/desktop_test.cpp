@@ -100,6 +100,45 @@ TEST_F(DesktopTest, ASecondPressOfTheHeldKeyCountsOnlyWithAShift)
 	EXPECT_EQ(log->flags_seen.back(), kKeyPressed | kKeySymbol);
 }
 
+TEST_F(DesktopTest, APressWhileAnotherKeyIsHeldFirstLetsTheHeldOneGo)
+{
+	// The console sends one release per button; a second button pressed
+	// while the first is held takes over, and the first one's release will
+	// be ignored, so the controls see it let go right away.
+	struct
+	{
+		const char* what;
+		uint8_t second;
+		int second_flags;
+		std::vector<uint8_t> keys;
+		std::vector<int> flags;
+	} cases[] = {
+		{ "another key", 'r', kKeyPressed | 0x10,
+			{ 'f', 0, 'r' }, { kKeyPressed | kKeyCaps | 0x10, kKeyCaps | 0x10, kKeyPressed | 0x10 } },
+		{ "the same key with a shift", 'f', kKeyPressed | kKeySymbol | 0x10,
+			{ 'f', 'f' }, { kKeyPressed | kKeyCaps | 0x10, kKeyPressed | kKeySymbol | 0x10 } },
+		{ "a button without a key", 0, kKeyPressed | 0x10,
+			{ 'f', 0 }, { kKeyPressed | kKeyCaps | 0x10, kKeyPressed | 0x10 } },
+	};
+	for(const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		desktop.OnKey(desktop.repeat_key, 0); // nothing held
+		log->keys.clear();
+		log->flags_seen.clear();
+		Press('f', kKeyPressed | kKeyCaps | 0x10);
+		Press(c.second, c.second_flags);
+		EXPECT_EQ(log->keys, c.keys);
+		EXPECT_EQ(log->flags_seen, c.flags);
+		EXPECT_EQ(desktop.repeat_key, c.second);
+		if(c.second != 'f')
+		{
+			desktop.OnKey('f', 0); // the first one's own release comes too late
+			EXPECT_EQ(log->keys, c.keys);
+		}
+	}
+}
+
 TEST_F(DesktopTest, RepeatsCarryTheFlagsOfThePress)
 {
 	Press('l', kKeyPressed | kKeyCaps | 0x20);

@@ -3,6 +3,7 @@
 // through the handler before the browser closes.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +80,35 @@ TEST_F(BrowserTest, DirectoriesFirstThenOnlyOpenableFiles)
 	EXPECT_TRUE(TextAt(14, 14, ".."));
 	EXPECT_EQ(Pixel(113, 14), kColourSelected);
 	EXPECT_EQ(Pixel(113, 20), kColourDialog);
+}
+
+TEST_F(BrowserTest, EachGroupKeepsTheOrderTheDirectoryGivesIt)
+{
+	// Names made in an order far from sorted; the listing must follow the
+	// directory, not the alphabet.
+	for(const char* d : { "m/", "b/", "y/", "a/", "q/" })
+		tree.Dir(d);
+	for(const char* f : { "k.tap", "c.sna", "z.trd", "b.z80", "x.scl", "d.tzx" })
+		tree.File(f);
+	std::vector<std::string> dirs, files;
+	DIR* dir = opendir(tree.root.c_str());
+	ASSERT_NE(dir, nullptr);
+	while(const dirent* e = readdir(dir))
+	{
+		const std::string name = e->d_name;
+		struct stat st;
+		ASSERT_EQ(stat((tree.root + name).c_str(), &st), 0) << name;
+		if(S_ISDIR(st.st_mode) && name != "." && name != "..")
+			dirs.push_back(name);
+		else if(S_ISREG(st.st_mode))
+			files.push_back(name);
+	}
+	closedir(dir);
+	std::vector<std::string> expected{ ".." };
+	expected.insert(expected.end(), dirs.begin(), dirs.end());
+	expected.insert(expected.end(), files.begin(), files.end());
+	eBrowserRig rig(tree.root);
+	EXPECT_EQ(Items(*rig.browser), expected);
 }
 
 TEST_F(BrowserTest, TheRootHasNoParentEntry)
