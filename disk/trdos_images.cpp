@@ -50,7 +50,9 @@ bool eFloppyDrive::AddFile(const byte* header, const byte* source)
 		return false;
 	const int start = sys[SYS_FIRST_FREE_SECTOR] + SECTORS_PER_TRACK * sys[SYS_FIRST_FREE_TRACK];
 	// The free count may have been raised past the standard capacity (large
-	// SCL archives); the file still has to end on a track the disk has.
+	// SCL archives); the file still has to end on a track the disk has. This
+	// is checked before the entry is made, so that no directory entry names
+	// a file whose sectors could not be stored.
 	if(start + count > disk->cylinders * disk->sides * SECTORS_PER_TRACK)
 		return false;
 

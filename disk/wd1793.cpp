@@ -104,6 +104,19 @@ bool IsReadTrack(byte c) { return (c & 0xF8) == 0xE0; }
 bool IsWriteTrack(byte c) { return (c & 0xF8) == 0xF0; }
 bool IsRestoreOrSeek(byte c) { return (c & 0xE0) == 0x00; }
 bool IsRestore(byte c) { return (c & 0xF0) == 0x00; }
+
+bool OnDisk(const eFloppyDisk& disk, const eSectorRef* s)
+{
+	for(const auto& cylinder : disk.tracks)
+	{
+		for(const eTrack& t : cylinder)
+		{
+			if(t.Holds(s))
+				return true;
+		}
+	}
+	return false;
+}
 }
 
 eWD1793::eWD1793(eDazuzo* m, eRom* r)
@@ -122,8 +135,10 @@ bool eWD1793::Open(int d, const char* type, const void* image, size_t size)
 {
 	if(d < 0 || d >= DRIVES)
 		return false;
-	// A search in progress may point into the disk that is about to go.
-	found = nullptr;
+	// A search in progress may point into the disk that is about to go; a
+	// disk put into another drive leaves it alone.
+	if(found && drives[d].disk && OnDisk(*drives[d].disk, found))
+		found = nullptr;
 	return drives[d].Open(type, image, size);
 }
 

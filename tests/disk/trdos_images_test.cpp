@@ -263,6 +263,25 @@ TEST(TrdosDisk, SclRefusals)
 	}
 }
 
+TEST(TrdosDisk, SclFileThatRunsPastTheLastCylinderIsNotCatalogued)
+{
+	// Ten files of 255 sectors fill logical sectors 16 to 2565; the eleventh
+	// would end past the 2752 sectors of 86 cylinders.
+	const Bytes img = Scl(std::vector<int>(11, 255));
+	eFloppyDrive d;
+	EXPECT_FALSE(d.OpenScl(img.data(), img.size()));
+	const Bytes sys = System(d);
+	EXPECT_EQ(sys[0xE4], 10);
+	EXPECT_EQ(sys[0xE2] * 16 + sys[0xE1], 16 + 2550);
+	EXPECT_EQ(FreeSectors(sys), 11 * 255 - 2550);
+	// No directory entry points at a file the disk cannot hold.
+	const Bytes dir = Sector(d, 0, 0, 1);
+	EXPECT_EQ(Bytes(dir.begin() + 144, dir.begin() + 158), Header("f9", 255));
+	EXPECT_EQ(Bytes(dir.begin() + 160, dir.begin() + 176), Bytes(16, 0));
+	EXPECT_EQ(Logical(d, 2565), Bytes(256, byte(9 * 16 + 254 + 1)));
+	EXPECT_EQ(Logical(d, 2566), Bytes(256, 0));
+}
+
 TEST(TrdosDisk, SclWithTheDirectoryFull)
 {
 	const Bytes img = Scl(std::vector<int>(128, 1));

@@ -843,3 +843,62 @@ TEST_F(Ports, OpenChecksTheDriveNumber)
 	EXPECT_NE(fdc.Drive(3).disk, nullptr);
 	EXPECT_EQ(fdc.Drive(0).disk, nullptr);
 }
+
+TEST_F(Ports, ChangesWhileASearchRuns)
+{
+	struct Case
+	{
+		const char* what;
+		byte system;      // written while the search runs; 0: none
+		int open_drive;   // a TRD opened into this drive meanwhile; -1: none
+		byte status;
+		int first;        // the first byte read; -1: none
+	};
+	const Case cases[] = {
+		{"nothing changes", 0, -1, 0x00, 0x01},
+		{"a disk opened into another drive", 0, 1, 0x00, 0x01},
+		{"the drive being read gets a new disk", 0, 0, 0x10, -1},
+		{"side 1 selected", SIDE_1, -1, 0x00, 0x02},
+		{"drive 1 selected", 0x3D, -1, 0x00, 0x11},
+	};
+	const Bytes trd(655360, 0xE5);
+	for(const Case& c : cases)
+	{
+		machine.reset(new eDazuzo);
+		eWD1793& f = *machine->Get<eWD1793>();
+		machine->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
+		for(int d = 0; d < 2; ++d)
+		{
+			f.Drive(d).NewTrdosDisk();
+			for(int s = 0; s < 2; ++s)
+			{
+				const Bytes marker(256, byte(0x10 * d + s + 1));
+				f.Drive(d).WriteSector(0, s, 1, marker.data());
+			}
+		}
+		qword t = 0;
+		Spin(t, 0x3D);   // both motors run
+		Spin(t);
+		// From the index on, sector 1's ID is 152 bytes away.
+		t = (t / REVOLUTION + 1) * REVOLUTION;
+		Out(SECTOR, 1, t);
+		Out(STATUS, 0x80, t);
+		t += 50 * BYTE;
+		EXPECT_EQ(In(STATUS, t) & 0x01, 0x01) << c.what;
+		if(c.system)
+			Out(SYSTEM, c.system, t);
+		if(c.open_drive >= 0)
+		{
+			ASSERT_TRUE(f.Open(c.open_drive, "trd", trd.data(), trd.size())) << c.what;
+		}
+		const Bytes got = Transfer(t);
+		EXPECT_EQ(In(STATUS, t), c.status) << c.what;
+		if(c.first < 0)
+		{
+			EXPECT_TRUE(got.empty()) << c.what;
+			continue;
+		}
+		ASSERT_EQ(got.size(), 256u) << c.what;
+		EXPECT_EQ(got, Bytes(256, byte(c.first))) << c.what;
+	}
+}
