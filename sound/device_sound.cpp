@@ -102,6 +102,22 @@ void eDeviceSound::Emit(dword sum_left, dword sum_right)
 		write_pos = buffer;
 }
 
+void eDeviceSound::Fill(dword sum_left, dword sum_right, dword count)
+{
+	const dword sample = ((sum_right >> 16) << 16) | (sum_left >> 16);
+	while(count)
+	{
+		const dword room = dword(buffer + BUFFER_SAMPLES - write_pos);
+		const dword n = count < room ? count : room;
+		for(dword i = 0; i < n; ++i)
+			write_pos[i] = sample;
+		write_pos += n;
+		count -= n;
+		if(write_pos == buffer + BUFFER_SAMPLES)
+			write_pos = buffer;
+	}
+}
+
 // Output sample n takes the first half of the kernel over sample slot n-1 and
 // the second half over slot n; it is emitted as the position leaves slot n.
 // The integral table gives the exact weight of any part of a slot, so a level
@@ -140,15 +156,18 @@ void eDeviceSound::RenderTo(dword end)
 		p = (p | TICK_FRACTION) + 1;
 	}
 
-	// Whole slots at a constant level: every sample is L.
+	// Whole slots at a constant level: every sample is L. The position is at
+	// a slot start here, so the slots up to the end's are counted at once.
 	const dword hold_left = l * xSound::HALF_WEIGHT;
 	const dword hold_right = r * xSound::HALF_WEIGHT;
-	while((p ^ end) >> TICK_SHIFT)
+	const dword slots = (end - p) >> TICK_SHIFT;
+	if(slots)
 	{
 		Emit(cur_left + hold_left, cur_right + hold_right);
 		cur_left = hold_left;
 		cur_right = hold_right;
-		p += SAMPLE_TICKS;
+		Fill(hold_left + hold_left, hold_right + hold_right, slots - 1);
+		p += slots << TICK_SHIFT;
 	}
 
 	// The partial slot the end lies in.

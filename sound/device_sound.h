@@ -70,6 +70,8 @@ protected:
 	// Filters the current levels from the render position up to end.
 	void RenderTo(dword end);
 	void Emit(dword sum_left, dword sum_right);
+	// count samples that all sum to the same.
+	void Fill(dword sum_left, dword sum_right, dword count);
 
 	dword left;
 	dword right;
