@@ -4,7 +4,9 @@
 // the text after the last '.' of the name's last path component (the whole
 // component when it has none), with 'A'-'Z' lowered; it is compared exactly.
 // Dots in directory names therefore never make an extension, and a file
-// named just "sna" opens as a snapshot wherever it lies.
+// named just "sna" opens as a snapshot wherever it lies. The file browser
+// asks about the bare names it lists and opens their full paths: both must
+// come to the same extension, or a listed file could fail to open.
 #pragma once
 
 #include "options/list.h"
