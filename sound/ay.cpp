@@ -228,6 +228,19 @@ inline dword NoiseStep(dword shift)
 	return ((shift * 2) + 1) ^ (((shift >> 13) ^ (shift >> 16)) & 1);
 }
 
+// n steps at once. Bit j of the shifter is the bit it took in j steps ago,
+// and each new bit is NOT(bit 13 XOR bit 16) of the step before: the next 14
+// new bits come from bits already there, all in one shift and one mask.
+inline dword NoiseSteps(dword shift, dword n)
+{
+	enum { BLOCK = 14, BLOCK_MASK = (1 << BLOCK) - 1, TAP_DISTANCE = 16 - 13 };
+	for(; n >= BLOCK; n -= BLOCK)
+		shift = (shift << BLOCK) | (~(shift ^ (shift >> TAP_DISTANCE)) & BLOCK_MASK);
+	for(; n; --n)
+		shift = NoiseStep(shift);
+	return shift;
+}
+
 inline dword NoiseOutput(dword shift)
 {
 	return 0 - ((shift >> NOISE_OUTPUT_SHIFT) & 1);
@@ -311,11 +324,10 @@ void eAY::RunTo(dword target)
 			out[c] = ~out[c];
 	if(!noise_heard)
 	{
-		dword steps = AdvanceCounter(n_counter, n_period, run);
+		const dword steps = AdvanceCounter(n_counter, n_period, run);
 		if(steps)
 		{
-			while(steps--)
-				n_shift = NoiseStep(n_shift);
+			n_shift = NoiseSteps(n_shift, steps);
 			n_out = NoiseOutput(n_shift);
 		}
 	}
