@@ -55,15 +55,21 @@ void eZ80::ExecuteFrame(int int_len)
 		if(t < frame_tacts)
 			Halt();
 	}
-	else if(step_hook)
-	{
-		while(t < frame_tacts)
-			StepWithHook();
-	}
 	else
 	{
-		while(t < frame_tacts)
-			Step();
+		// The frame length in a local: nothing an instruction does changes it,
+		// and the compiler cannot know that of a member.
+		const int end = frame_tacts;
+		if(step_hook)
+		{
+			while(t < end)
+				StepWithHook();
+		}
+		else
+		{
+			while(t < end)
+				Step();
+		}
 	}
 	// An EI that ended the frame matches the next frame's first T-state.
 	ei_tact -= frame_tacts;
