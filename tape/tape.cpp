@@ -27,6 +27,8 @@ void eTape::RemoveHook()
 {
 	eZ80* cpu = machine->CPU();
 	// The CPU is created after the devices; nothing to remove before it exists.
+	// Only the deck's own hook goes: a hook someone else installed (a
+	// debugger's, a test's) is not the tape's to take away.
 	if(cpu && cpu->StepHook() == &eTape::FastTapeHook)
 		cpu->StepHook(nullptr, nullptr);
 }
