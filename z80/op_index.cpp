@@ -130,18 +130,21 @@ void IndexCb(eZ80& c, word base)
 void PrefixIndex(eZ80& c, byte prefix)
 {
 	byte op = c.Fetch();
-	const int longest_run = c.FrameTacts() / eZ80::OPCODE_FETCH_TACTS;
-	for(int run = 1; op == PREFIX_IX || op == PREFIX_IY; ++run)
+	if(op == PREFIX_IX || op == PREFIX_IY)
 	{
-		if(run >= longest_run)
+		const int longest_run = c.FrameTacts() / eZ80::OPCODE_FETCH_TACTS;
+		for(int run = 1; op == PREFIX_IX || op == PREFIX_IY; ++run)
 		{
-			--c.pc;
-			--c.r_low;
-			c.t -= eZ80::OPCODE_FETCH_TACTS;
-			return;
+			if(run >= longest_run)
+			{
+				--c.pc;
+				--c.r_low;
+				c.t -= eZ80::OPCODE_FETCH_TACTS;
+				return;
+			}
+			prefix = op;
+			op = c.Fetch();
 		}
-		prefix = op;
-		op = c.Fetch();
 	}
 	const bool iy = prefix == PREFIX_IY;
 	if(op == PREFIX_CB)
