@@ -245,6 +245,9 @@ int RunHeadless(const eScript& script, FILE* out, FILE* err)
 	session.hand_over = false;
 	h->Session(session);
 	RequestQuit(false);
+	// As the console program starts: the file browser opens on the root until
+	// the settings file or an opened file names another place.
+	SetLastFile("/");
 	h->OnInit();
 	clock_machine = h->Machine();
 	xUi::SetClock(EmulatedMicroseconds);

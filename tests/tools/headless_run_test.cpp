@@ -160,6 +160,8 @@ TEST_F(Headless, SettingsFileOnlyWhenAsked)
 	EXPECT_EQ(xTestFiles::ReadText(dir / "vantor.xml"), mine);
 	ASSERT_EQ(Run({ "--frames", "1", "--settings", "--set", "joystick=cursor" }).status, 0);
 	EXPECT_NE(xTestFiles::ReadText(dir / "vantor.xml").find("<joystick>cursor</joystick>"), std::string::npos);
+	// Like the console program, a run starts with the root as its last file.
+	EXPECT_NE(xTestFiles::ReadText(dir / "vantor.xml").find("<last_file>/</last_file>"), std::string::npos);
 }
 
 TEST_F(Headless, ScriptedKeysReachTheMachine)
