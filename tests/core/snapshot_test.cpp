@@ -311,10 +311,13 @@ TEST(Z80Snapshot, FlagByte0xFFReadsAsOneUncompressed)
 
 TEST(Z80Snapshot, Version2And3In48kLayout)
 {
-	for(word ext : { 23, 54, 55 })
+	// Hardware modes 0 to 2 are the 48K machines.
+	struct { word ext; byte hardware; } cases[] = { { 23, 1 }, { 54, 1 }, { 55, 1 }, { 23, 0 }, { 54, 2 } };
+	for(const auto& c : cases)
 	{
+		const word ext = c.ext;
 		Bytes f = Z80Header(0, 0x02 << 1);
-		Append(f, Extension(ext, 0x9ABC, 1, 0x07));
+		Append(f, Extension(ext, 0x9ABC, c.hardware, 0x07));
 		const Bytes b5 = BankImage(5), b2 = BankImage(2), b0 = BankImage(0);
 		AppendBlock(f, 4, b2.data(), false);
 		AppendBlock(f, 8, b5.data(), true);
@@ -336,11 +339,17 @@ TEST(Z80Snapshot, Version2And3In48kLayout)
 
 TEST(Z80Snapshot, Version3In128kLayoutPagesAndPicksTheRom)
 {
-	struct { byte paging; int rom; } cases[] = { { 0x1B, eMemory::P_ROM_48 }, { 0x06, eMemory::P_ROM_128 } };
+	// Every hardware mode from 3 up reads as the 128K layout.
+	struct { byte paging; int rom; byte hardware; } cases[] = {
+		{ 0x1B, eMemory::P_ROM_48, 4 },
+		{ 0x06, eMemory::P_ROM_128, 4 },
+		{ 0x03, eMemory::P_ROM_128, 3 },
+		{ 0x11, eMemory::P_ROM_48, 255 },
+	};
 	for(const auto& c : cases)
 	{
 		Bytes f = Z80Header(0, 0);
-		Append(f, Extension(54, 0x6000, 4, c.paging));
+		Append(f, Extension(54, 0x6000, c.hardware, c.paging));
 		std::vector<Bytes> banks;
 		for(int n = 0; n < 8; ++n)
 		{

@@ -49,8 +49,10 @@ TEST(TapeDeck, EdgesFallAtTheSumsOfThePulses)
 {
 	eStillMachine s;
 	ASSERT_TRUE(s.Open(TzxFile({ TzxNamed(0x30, "x"), TzxPulses({ 1000, 2000, 3000 }) })));
+	s.m.CPU()->StepHook(eTape::FastTapeHook, s.tape);
 	s.tape->StartTape();
 	ASSERT_TRUE(s.tape->IsStarted());
+	EXPECT_EQ(&eTape::FastTapeHook, s.m.CPU()->StepHook());
 	// The first edge is due at the start; each pulse then ends one edge later.
 	struct { int tact; bool high; } reads[] = {
 		{ 1, false }, { 1000, false }, { 1001, true }, { 3000, true }, { 3001, false },
@@ -60,9 +62,10 @@ TEST(TapeDeck, EdgesFallAtTheSumsOfThePulses)
 	};
 	for(const auto& r : reads)
 		EXPECT_EQ(r.high, s.Ear(r.tact)) << r.tact;
-	// The closing pulse was the last: the tape stopped and rewound.
+	// The closing pulse was the last: the tape stopped, rewound and dropped the hook.
 	EXPECT_FALSE(s.tape->IsStarted());
 	EXPECT_EQ(0u, s.tape->CurrentBlock());
+	EXPECT_EQ(nullptr, s.m.CPU()->StepHook());
 }
 
 TEST(TapeDeck, StartingAndReadingAtOnceMakesTheFirstEdgeHeard)
