@@ -5,7 +5,8 @@
 # difference leaves out start-up, file opening and shut-down.
 #
 # usage: bench/machine/callgrind.sh [BUILD_DIR] [CASE...]
-#   cases: idle cpu ay beeper tape disk (default: all)
+#   cases: idle cpu ay beeper tape disk (default: all), and the bare
+#   processors of bench/peers on the CPU-bound program: ours libz80ex
 set -euo pipefail
 
 build=${1:-build}
@@ -45,7 +46,7 @@ headless_case() { # name options...
 for c in $cases; do
 	case $c in
 	idle) headless_case idle ;;
-	cpu) headless_case cpu --open "$files/cpu_busy.sna" ;;
+	cpu) headless_case cpu --set "mode 48k=off" --open "$files/cpu_busy.sna" ;;
 	ay) headless_case ay --open "$files/ay_music.sna" ;;
 	beeper) headless_case beeper --open "$files/beeper_tune.sna" ;;
 	tape) headless_case tape --open "$files/tape_blocks.sna" --open "$files/long_tape.tzx" --tape 0 --fast-tape ;;
@@ -57,6 +58,15 @@ for c in $cases; do
 			sed -n 's/.*emulated_s=\([0-9.]*\).*/\1/p')
 		f=$(awk -v s="$s" 'BEGIN { printf "%d", s * 3500000 / 71680 + 0.5 }')
 		report disk "$i" "$f"
+		;;
+	ours | libz80ex)
+		peers=$build/bench/peers/cpu_peers
+		[ -x "$peers" ] || { echo "callgrind.sh: $peers not built" >&2; exit 1; }
+		side=$c
+		[ $c = libz80ex ] && side=z80ex
+		a=$(instructions "$peers" --only $side "$short")
+		b=$(instructions "$peers" --only $side "$long")
+		report "$c" $((b - a)) $((long - short))
 		;;
 	*) echo "callgrind.sh: unknown case $c" >&2; exit 2 ;;
 	esac
