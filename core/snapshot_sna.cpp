@@ -45,6 +45,7 @@ enum
 	SNA_IFF_SET = 0xFF,
 	PAGING_BANK = 0x07,
 	PAGING_SHADOW_SCREEN = 0x08,
+	PAGING_ROM_48 = 0x10,
 };
 
 static void PutWord(byte* p, word v)
@@ -111,7 +112,15 @@ bool LoadSna(eDazuzo& m, const byte* data, size_t size)
 	}
 	memcpy(Bank(m, top), data + SNA_BANK_TOP, BANK_SIZE);
 	m.Devices().Out(PORT_PAGING, data[SNA_PAGING], cpu->T());
-	rom->SetPage(data[SNA_TRDOS] ? eMemory::P_ROM_DOS : eMemory::P_ROM_48);
+	// Bit 4 of the paging byte is the ROM the program ran with, the 128K
+	// editor or 48K BASIC: a 128K program resumed in the other ROM crashes at
+	// its first ROM call or interrupt. 48K mode has only 48K BASIC.
+	int page = eMemory::P_ROM_48;
+	if(data[SNA_TRDOS])
+		page = eMemory::P_ROM_DOS;
+	else if(!rom->Mode48k() && !(data[SNA_PAGING] & PAGING_ROM_48))
+		page = eMemory::P_ROM_128;
+	rom->SetPage(page);
 	const byte* src = data + SNA_MORE_BANKS;
 	for(int n = 0; n < 8; ++n)
 	{
@@ -145,8 +154,12 @@ size_t BuildSna(eDazuzo& m, byte* buffer)
 	buffer[SNA_BORDER] = m.Get<eUla>()->Border();
 
 	const int top = memory->PageOf(3) - eMemory::P_RAM0;
-	buffer[SNA_PAGING] = byte((top & PAGING_BANK) + (m.Get<eUla>()->ScreenNormal() ? 0 : PAGING_SHADOW_SCREEN));
-	buffer[SNA_TRDOS] = m.Get<eRom>()->Page() == eMemory::P_ROM_DOS ? 1 : 0;
+	// TR-DOS always hands back to 48K BASIC, so it counts as that ROM here.
+	const int rom_page = m.Get<eRom>()->Page();
+	const bool rom_48 = rom_page == eMemory::P_ROM_48 || rom_page == eMemory::P_ROM_DOS;
+	buffer[SNA_PAGING] = byte((top & PAGING_BANK) + (m.Get<eUla>()->ScreenNormal() ? 0 : PAGING_SHADOW_SCREEN) +
+	                          (rom_48 ? PAGING_ROM_48 : 0));
+	buffer[SNA_TRDOS] = rom_page == eMemory::P_ROM_DOS ? 1 : 0;
 	PutWord(buffer + SNA_PC, cpu->pc);
 
 	const bool is_48k = m.Get<eRam>()->Mode48k();

@@ -117,7 +117,7 @@ struct eSna128Case
 {
 	int top;
 	bool shadow;
-	bool trdos;
+	int rom;
 	size_t size;
 };
 
@@ -130,8 +130,8 @@ TEST_P(SnaSnapshot128, RoundTripRestoresEverything)
 	FillBanks(src);
 	SetRegisters(*src.CPU());
 	src.Devices().Out(0x00FE, 0x02, 0);
-	src.Devices().Out(0x7FFD, byte(c.top | (c.shadow ? 0x08 : 0) | 0x10), 0);
-	src.Get<eRom>()->SetPage(c.trdos ? eMemory::P_ROM_DOS : eMemory::P_ROM_48);
+	src.Devices().Out(0x7FFD, byte(c.top | (c.shadow ? 0x08 : 0) | (c.rom == eMemory::P_ROM_128 ? 0 : 0x10)), 0);
+	src.Get<eRom>()->SetPage(c.rom);
 	const std::string path = TempPath("128k");
 	ASSERT_TRUE(src.SaveSnapshot(path.c_str()));
 	const Bytes file = xTestFiles::ReadBytes(path);
@@ -146,15 +146,42 @@ TEST_P(SnaSnapshot128, RoundTripRestoresEverything)
 	EXPECT_EQ(eMemory::P_RAM0 + c.top, dst.Memory()->PageOf(3));
 	EXPECT_EQ(!c.shadow, dst.Get<eUla>()->ScreenNormal());
 	EXPECT_EQ(2, dst.Get<eUla>()->Border());
-	EXPECT_EQ(c.trdos ? eMemory::P_ROM_DOS : eMemory::P_ROM_48, dst.Get<eRom>()->Page());
+	EXPECT_EQ(c.rom, dst.Get<eRom>()->Page());
 	EXPECT_EQ(dst.Get<eRom>()->Page(), dst.Memory()->PageOf(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, SnaSnapshot128, ::testing::Values(
-	eSna128Case{ 0, false, false, size_t(xSnapshot::SNA_128K_SIZE) },
-	eSna128Case{ 5, true, false, size_t(xSnapshot::SNA_128K_LONG_SIZE) },
-	eSna128Case{ 2, false, true, size_t(xSnapshot::SNA_128K_LONG_SIZE) },
-	eSna128Case{ 7, true, true, size_t(xSnapshot::SNA_128K_SIZE) }));
+	eSna128Case{ 0, false, eMemory::P_ROM_48, size_t(xSnapshot::SNA_128K_SIZE) },
+	eSna128Case{ 5, true, eMemory::P_ROM_48, size_t(xSnapshot::SNA_128K_LONG_SIZE) },
+	eSna128Case{ 2, false, eMemory::P_ROM_DOS, size_t(xSnapshot::SNA_128K_LONG_SIZE) },
+	eSna128Case{ 7, true, eMemory::P_ROM_DOS, size_t(xSnapshot::SNA_128K_SIZE) },
+	eSna128Case{ 3, false, eMemory::P_ROM_128, size_t(xSnapshot::SNA_128K_SIZE) }));
+
+TEST(SnaSnapshot, The128kPagingByteChoosesTheRom)
+{
+	// A 128K file as other programs write it: bank 1 at 0xC000, bit 4 of the
+	// paging byte clear for the 128K editor, set for 48K BASIC.
+	struct Case { byte paging; byte trdos; bool mode_48k; int rom; };
+	const Case cases[] = {
+		{ 0x01, 0, false, eMemory::P_ROM_128 },
+		{ 0x11, 0, false, eMemory::P_ROM_48 },
+		{ 0x01, 1, false, eMemory::P_ROM_DOS },
+		{ 0x01, 0, true, eMemory::P_ROM_48 },
+	};
+	for(const Case& c : cases)
+	{
+		Bytes f(xSnapshot::SNA_128K_SIZE, 0);
+		f[23] = 0x00;
+		f[24] = 0x80;
+		f[49181] = c.paging;
+		f[49182] = c.trdos;
+		eDazuzo m;
+		m.Mode48k(c.mode_48k);
+		ASSERT_TRUE(m.LoadSnapshot("sna", f.data(), f.size()));
+		EXPECT_EQ(c.rom, m.Get<eRom>()->Page()) << int(c.paging) << " " << int(c.trdos) << " " << c.mode_48k;
+		EXPECT_EQ(c.rom, m.Memory()->PageOf(0));
+	}
+}
 
 Bytes Sna48k()
 {
