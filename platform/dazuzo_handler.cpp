@@ -8,7 +8,6 @@
 #include "core/ula.h"
 #include "options/option.h"
 #include "platform/machine_options.h"
-#include "platform/machine_parts.h"
 #include "sound/ay.h"
 #include "sound/beeper.h"
 #include "tape/tape.h"
@@ -41,9 +40,9 @@ void eDazuzoHandler::OnInit()
 	dazuzo = new eDazuzo;
 	if(session.desktop)
 		desktop = session.desktop();
-	sound_sources[AS_BEEPER] = xParts::SoundSource(dazuzo->Get<eBeeper>());
-	sound_sources[AS_AY] = xParts::SoundSource(dazuzo->Get<eAY>());
-	sound_sources[AS_TAPE] = xParts::SoundSource(dazuzo->Get<eTape>());
+	sound_sources[AS_BEEPER] = dazuzo->Get<eBeeper>();
+	sound_sources[AS_AY] = dazuzo->Get<eAY>();
+	sound_sources[AS_TAPE] = dazuzo->Get<eTape>();
 	if(session.settings_file)
 		xOptions::LoadOptions();
 	else
@@ -157,19 +156,22 @@ int eDazuzoHandler::OnAction(int action)
 		dazuzo->Reset();
 		return AR_OK;
 	case A_TAPE_TOGGLE:
-		if(!xParts::TapeInserted(tape))
+		if(!tape->IsInserted())
 			return AR_TAPE_NOT_INSERTED;
-		xParts::TapeStart(tape, !xParts::TapeStarted(tape));
-		return xParts::TapeStarted(tape) ? AR_TAPE_STARTED : AR_TAPE_STOPPED;
+		if(tape->IsStarted())
+			tape->StopTape();
+		else
+			tape->StartTape();
+		return tape->IsStarted() ? AR_TAPE_STARTED : AR_TAPE_STOPPED;
 	case A_TAPE_FAST_TOGGLE:
 	{
-		if(!xParts::TapeInserted(tape))
+		if(!tape->IsInserted())
 			return AR_TAPE_NOT_INSERTED;
 		eZ80* cpu = dazuzo->CPU();
 		if(cpu->StepHook())
 			cpu->StepHook(nullptr, nullptr);
 		else
-			cpu->StepHook(xParts::FastTapeHook<eTape>(), tape);
+			cpu->StepHook(eTape::FastTapeHook, tape);
 		return cpu->StepHook() ? AR_TAPE_FAST_SET : AR_TAPE_FAST_RESET;
 	}
 	default:

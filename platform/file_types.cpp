@@ -4,7 +4,8 @@
 
 #include "core/dazuzo.h"
 #include "platform/dazuzo_handler.h"
-#include "platform/machine_parts.h"
+#include "disk/wd1793.h"
+#include "tape/tape.h"
 #include "platform/platform_options.h"
 #include "platform/screenshot.h"
 
@@ -77,7 +78,7 @@ public:
 	bool Open(const void* data, size_t size) override
 	{
 		eDazuzo* machine = Machine();
-		return machine && xParts::DriveOpen(machine->Get<eWD1793>(), SelectedDrive(), Extension(), data, size);
+		return machine && machine->Get<eWD1793>()->Open(SelectedDrive(), Extension(), data, size);
 	}
 	const char* Extension() const override { return "trd"; }
 } ft_trd;
@@ -95,7 +96,7 @@ public:
 	bool Open(const void* data, size_t size) override
 	{
 		eDazuzo* machine = Machine();
-		return machine && xParts::TapeOpen(machine->Get<eTape>(), Extension(), data, size);
+		return machine && machine->Get<eTape>()->OpenImage(Extension(), data, size);
 	}
 	const char* Extension() const override { return "tap"; }
 } ft_tap;
