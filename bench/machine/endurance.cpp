@@ -58,19 +58,33 @@ enum
 };
 const qword WRAP = qword(1) << 32;
 
-// The page-table walk of smaps_rollup, not statm: the kernel's running RSS
+// Resident kilobytes from the page-table walk of smaps_rollup ("Rss:" in
+// all, "Anonymous:" for heap, stack and data), not statm, whose running
 // counters lag by up to 64 pages a thread. Read without stdio, whose buffers
 // would come from the heap being watched.
-long ResidentKb()
+struct eResident
+{
+	long all;
+	long anonymous;
+};
+
+long Field(const char* text, const char* name)
+{
+	const char* at = strstr(text, name);
+	return at ? strtol(at + strlen(name), nullptr, 10) : 0;
+}
+
+eResident Resident()
 {
 	char text[4096] = {};
 	const int fd = open("/proc/self/smaps_rollup", O_RDONLY);
 	if(fd < 0)
-		return 0;
+		return { 0, 0 };
 	const ssize_t n = read(fd, text, sizeof(text) - 1);
 	close(fd);
-	const char* rss = n > 0 ? strstr(text, "\nRss:") : nullptr;
-	return rss ? strtol(rss + 5, nullptr, 10) : 0;
+	if(n <= 0)
+		return { 0, 0 };
+	return { Field(text, "\nRss:"), Field(text, "\nAnonymous:") };
 }
 
 // One sound device's stream as the renderer must produce it.
@@ -162,7 +176,7 @@ int main(int argc, char** argv)
 	streams[0].device->ConsumeSamples();
 	streams[1].device->ConsumeSamples();
 	qword bad_time = 0, bad_ticks = 0;
-	long rss_start = 0, rss_max = 0;
+	eResident rss_start = { 0, 0 }, rss_max = { 0, 0 };
 	qword allocations_start = 0;
 	const qword t0 = m->T();
 	const auto start = std::chrono::steady_clock::now();
@@ -185,18 +199,20 @@ int main(int argc, char** argv)
 		// checks included, has been taken and every page it uses touched.
 		if(f == MEMORY_BASE_FRAMES)
 		{
-			rss_start = rss_max = ResidentKb();
+			rss_start = rss_max = Resident();
 			allocations_start = allocations;
 		}
 		else if(f % MEMORY_CHECK_FRAMES == 0 && f > MEMORY_BASE_FRAMES)
 		{
-			const long rss = ResidentKb();
-			rss_max = rss > rss_max ? rss : rss_max;
+			const eResident rss = Resident();
+			rss_max.all = rss.all > rss_max.all ? rss.all : rss_max.all;
+			rss_max.anonymous = rss.anonymous > rss_max.anonymous ? rss.anonymous : rss_max.anonymous;
 		}
 	}
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	const long rss_end = ResidentKb();
-	rss_max = rss_end > rss_max ? rss_end : rss_max;
+	const eResident rss_end = Resident();
+	rss_max.all = rss_end.all > rss_max.all ? rss_end.all : rss_max.all;
+	rss_max.anonymous = rss_end.anonymous > rss_max.anonymous ? rss_end.anonymous : rss_max.anonymous;
 	const qword allocated = allocations - allocations_start;
 
 	const double emulated = double(frames) * eDazuzo::FRAME_TACTS / eAY::SYSTEM_CLOCK;
@@ -216,10 +232,13 @@ int main(int argc, char** argv)
 		       s.lo[0], s.hi[0], s.lo[1], s.hi[1], (unsigned long long)s.glitches);
 		ok = ok && s.bad_counts == 0 && s.glitches == 0 && s.hi[0] > s.lo[0];
 	}
-	printf("resident memory: %ld KB after two minutes, %ld KB at most, %ld KB at the end; heap allocations "
-	       "during the run: %llu\n",
-	       rss_start, rss_max, rss_end, (unsigned long long)allocated);
-	ok = ok && rss_max == rss_start && allocated == 0;
+	// Code pages of the libraries may still join as paths are first taken;
+	// the program's own memory (heap, stack, data) may not grow at all.
+	printf("resident memory after two minutes / at most / at the end: %ld / %ld / %ld KB, of it anonymous "
+	       "%ld / %ld / %ld KB; heap allocations during the run: %llu\n",
+	       rss_start.all, rss_max.all, rss_end.all, rss_start.anonymous, rss_max.anonymous, rss_end.anonymous,
+	       (unsigned long long)allocated);
+	ok = ok && rss_max.anonymous == rss_start.anonymous && allocated == 0;
 	printf("%s\n", ok ? "endurance: passed" : "endurance: FAILED");
 	return ok ? 0 : 1;
 }
