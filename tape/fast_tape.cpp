@@ -62,10 +62,33 @@ bool Matches(const ePattern& p, const byte* code, word pc)
 	return !p.jp_to_self || word(code[2] | (code[3] << 8)) == pc;
 }
 
+// The opcodes a loop of the table can begin with: the hook runs before every
+// instruction, and nearly all of them are turned away by their first byte.
+struct eFirstOpcodes
+{
+	bool start[256];
+	eFirstOpcodes()
+	{
+		for(bool& b : start)
+			b = false;
+		for(const ePattern& p : kPatterns)
+		{
+			if(p.bytes[0] == ANY)
+				for(bool& b : start)
+					b = true;
+			else
+				start[p.bytes[0]] = true;
+		}
+	}
+};
+const eFirstOpcodes kFirstOpcodes;
+
 }//namespace
 
 void eTape::FastTapeHook(eZ80* cpu, void* context)
 {
+	if(!kFirstOpcodes.start[cpu->memory.Read(cpu->pc)])
+		return;
 	eTape* tape = static_cast<eTape*>(context);
 	byte code[PATTERN_MAX];
 	for(int i = 0; i < PATTERN_MAX; ++i)
