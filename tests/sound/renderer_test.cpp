@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace
@@ -251,5 +252,123 @@ TEST(SoundRenderer, SetTimingsRestartsOutputAndTimeBase)
 	s.FrameEnd(221800 / 10);
 	// A tenth of a second of chip ticks is 4410 samples.
 	EXPECT_EQ(s.ReadyBytes(), 4410u * eDeviceSound::BYTES_PER_SAMPLE);
+}
+// The renderer written out slot by slot, one sample per loop pass, with its
+// own buffer: what the device must produce however it counts whole slots.
+class eSlowRenderer
+{
+public:
+	void Start(dword position, dword clock)
+	{
+		p = base = position;
+		this->clock = clock;
+	}
+	void FrameStart() { base = p; }
+	void SetLevels(dword tact, dword l, dword r)
+	{
+		if(l == level[0] && r == level[1])
+			return;
+		RenderTo(base + Ticks(tact));
+		level[0] = l;
+		level[1] = r;
+	}
+	void FrameEnd(dword tacts) { RenderTo(base + Ticks(tacts)); }
+	dword Ticks(dword tact) const { return dword(((qword(tact) * 44100) << 6) / clock); }
+	void RenderTo(dword end)
+	{
+		const int32_t* I = xSound::FilterIntegral();
+		auto at = [I](dword i) { return dword(I[i]); };
+		if((p >> 6) == (end >> 6))
+		{
+			for(int s = 0; s < 2; ++s)
+			{
+				cur[s] += level[s] * (at(64 + (end & 63)) - at(64 + (p & 63)));
+				next[s] += level[s] * (at(end & 63) - at(p & 63));
+			}
+			p = end;
+			return;
+		}
+		dword sum[2];
+		for(int s = 0; s < 2; ++s)
+		{
+			sum[s] = cur[s] + level[s] * (65536 - at(64 + (p & 63)));
+			cur[s] = next[s] + level[s] * (32768 - at(p & 63));
+		}
+		Emit(sum);
+		p = (p | 63) + 1;
+		while((p >> 6) != (end >> 6))
+		{
+			for(int s = 0; s < 2; ++s)
+			{
+				sum[s] = cur[s] + level[s] * 32768;
+				cur[s] = level[s] * 32768;
+			}
+			Emit(sum);
+			p += 64;
+		}
+		for(int s = 0; s < 2; ++s)
+		{
+			cur[s] += level[s] * (at(64 + (end & 63)) - 32768);
+			next[s] = level[s] * at(end & 63);
+		}
+		p = end;
+	}
+	void Emit(const dword* sum)
+	{
+		out[written] = ((sum[1] >> 16) << 16) | (sum[0] >> 16);
+		written = (written + 1) % eDeviceSound::BUFFER_SAMPLES;
+	}
+	dword p = 0, base = 0, clock = 0;
+	dword level[2] = {}, cur[2] = {}, next[2] = {};
+	dword written = 0;
+	std::vector<dword> out = std::vector<dword>(eDeviceSound::BUFFER_SAMPLES);
+};
+
+TEST(SoundRenderer, RandomLevelStreamsMatchSlotBySlotRendering)
+{
+	// Level changes close together and far apart, single-side changes, the
+	// position starting anywhere (just below 2^32 included), frames long
+	// enough to wrap the unconsumed buffer, at the CPU clock and the AY's.
+	for(int seed = 1; seed <= 40; ++seed)
+	{
+		std::mt19937 rng{dword(seed)};
+		const dword clock = seed % 2 ? 3500000 : 221800;
+		const dword start = seed % 3 == 0 ? 0xFFFFFFFFu - rng() % 300000 : rng();
+		eProbe fast;
+		fast.SetTimings(clock, 44100);
+		fast.MoveTo(start);
+		eSlowRenderer slow;
+		slow.Start(start, clock);
+		for(int frame = 0; frame < 30; ++frame)
+		{
+			fast.FrameStart();
+			slow.FrameStart();
+			const dword length = rng() % 8 == 0 ? clock / 2 : rng() % 80000;
+			dword tact = 0;
+			const int changes = int(rng() % 40);
+			for(int i = 0; i < changes; ++i)
+			{
+				tact += rng() % 4 == 0 ? rng() % 3 : rng() % (length / 8 + 1);
+				if(tact > length)
+					break;
+				const dword l = rng() % 3 == 0 ? fast.LevelLeft() : rng() % 32768;
+				const dword r = rng() % 3 == 0 ? fast.LevelRight() : rng() % 32768;
+				fast.SetLevels(tact, l, r);
+				slow.SetLevels(tact, l, r);
+				ASSERT_EQ(fast.Position(), slow.p) << "seed " << seed << " frame " << frame;
+			}
+			fast.FrameEnd(length);
+			slow.FrameEnd(length);
+			ASSERT_EQ(fast.Position(), slow.p) << "seed " << seed << " frame " << frame;
+			ASSERT_EQ(fast.ReadyBytes(), slow.written * eDeviceSound::BYTES_PER_SAMPLE) << "seed " << seed;
+			for(dword i = 0; i < eDeviceSound::BUFFER_SAMPLES; ++i)
+				ASSERT_EQ(fast.SampleBuffer()[i], slow.out[i]) << "seed " << seed << " frame " << frame << " word " << i;
+			if(rng() % 2)
+			{
+				fast.ConsumeSamples();
+				slow.written = 0;
+			}
+		}
+	}
 }
 }//namespace
