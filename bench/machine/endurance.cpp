@@ -23,27 +23,9 @@
 #include "sound/ay.h"
 #include "sound/beeper.h"
 #include "tape/tape.h"
+#include "tests/machine/counting_new.h"
 #include "z80/z80.h"
 
-namespace
-{
-qword allocations = 0;
-}
-
-// The replacements pair malloc with free themselves.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size)
-{
-	++allocations;
-	if(void* p = malloc(size ? size : 1))
-		return p;
-	throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete[](void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
-void operator delete[](void* p, size_t) noexcept { free(p); }
 
 namespace
 {
@@ -200,7 +182,7 @@ int main(int argc, char** argv)
 		if(f == MEMORY_BASE_FRAMES)
 		{
 			rss_start = rss_max = Resident();
-			allocations_start = allocations;
+			allocations_start = xCountingNew::Calls();
 		}
 		else if(f % MEMORY_CHECK_FRAMES == 0 && f > MEMORY_BASE_FRAMES)
 		{
@@ -213,7 +195,7 @@ int main(int argc, char** argv)
 	const eResident rss_end = Resident();
 	rss_max.all = rss_end.all > rss_max.all ? rss_end.all : rss_max.all;
 	rss_max.anonymous = rss_end.anonymous > rss_max.anonymous ? rss_end.anonymous : rss_max.anonymous;
-	const qword allocated = allocations - allocations_start;
+	const qword allocated = xCountingNew::Calls() - allocations_start;
 
 	const double emulated = double(frames) * eDazuzo::FRAME_TACTS / eAY::SYSTEM_CLOCK;
 	printf("frames run: %llu (%.2f emulated hours) in %.1f host seconds, %.0f frames/s\n",

@@ -8,36 +8,16 @@
 #include "tape/tape.h"
 #include "z80/z80.h"
 
+#include "tests/machine/counting_new.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <new>
 #include <vector>
 
-// Every operator new of the program is counted while counting is on. Memory
-// that C libraries take with malloc does not pass here; none of it is on the
-// frame path.
-namespace
-{
-bool counting = false;
-long news = 0;
-}
-
-// The replacements pair malloc with free themselves.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size)
-{
-	if(counting)
-		++news;
-	if(void* p = malloc(size ? size : 1))
-		return p;
-	throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete[](void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
-void operator delete[](void* p, size_t) noexcept { free(p); }
+// Every operator new of the program is counted. Memory that C libraries take
+// with malloc does not pass here; none of it is on the frame path.
 
 namespace
 {
@@ -107,7 +87,6 @@ protected:
 	}
 	void TearDown() override
 	{
-		counting = false;
 		if(h->Machine())
 			h->OnDone();
 	}
@@ -119,12 +98,10 @@ protected:
 	}
 	long CountedFrames(int frames)
 	{
-		news = 0;
-		counting = true;
+		const uint64_t before = xCountingNew::Calls();
 		for(int f = 0; f < frames; ++f)
 			Frame();
-		counting = false;
-		return news;
+		return long(xCountingNew::Calls() - before);
 	}
 	void StartBusyMachine()
 	{
@@ -150,12 +127,11 @@ TEST_F(FrameAllocation, TheCounterSeesOperatorNew)
 {
 	// Through a volatile pointer, so the pair cannot be optimised away.
 	static int* volatile kept;
-	news = 0;
-	counting = true;
+	const uint64_t before = xCountingNew::Calls();
 	kept = new int(1);
-	counting = false;
+	const uint64_t after = xCountingNew::Calls();
 	delete kept;
-	EXPECT_EQ(1, news);
+	EXPECT_EQ(1u, after - before);
 }
 
 TEST_F(FrameAllocation, BusyFramesAllocateNothing)
