@@ -70,6 +70,19 @@ TEST(Z80Frame, EiLetsOneInstructionRunBeforeTheInterrupt)
 	EXPECT_EQ(0x0038, bus.cpu->memptr); // the vector is latched
 }
 
+TEST(Z80Frame, EiThenDiLeavesNoInterruptToAccept)
+{
+	eFrameBus bus;
+	bus.cpu->im = 1;
+	bus.Load(0x8000, { 0xFB, 0xF3 }); // EI; DI; then NOPs through the window
+	bus.Frame();
+	ASSERT_FALSE(bus.log.calls.empty());
+	EXPECT_EQ(kIntLen, bus.log.calls[0].t);
+	EXPECT_EQ(0x8008, bus.log.calls[0].pc); // EI, DI and six NOPs ran in the window
+	EXPECT_EQ(0x9000, bus.cpu->sp);         // nothing pushed
+	EXPECT_EQ(0, bus.cpu->iff1);
+}
+
 TEST(Z80Frame, EiEndingTheFrameDefersTheNextFramesInterrupt)
 {
 	eFrameBus bus;
