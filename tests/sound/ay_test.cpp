@@ -439,4 +439,39 @@ TEST(AY, FrameEndIsPlacedExactlyFromTheTotals)
 		EXPECT_EQ(ay.TotalTicks(), qword(c.tacts) * c.frames * 221800 / 3500000) << "tacts " << c.tacts;
 	}
 }
+
+TEST(AY, FrameEndStaysExactWhenTheTotalsPass32Bits)
+{
+	// A fast chip clock takes the tick total past 2^32 in under a thousand
+	// frames, very long frames take the T-state total past it in a few; a
+	// sample rate of 1 Hz keeps the renderer's share negligible.
+	struct eCase { dword chip_clock; dword tacts; int frames; };
+	const eCase cases[] =
+	{
+		{ 8u * 221800 * 1000, 71680, 1000 },
+		{ 1774400, 0x7FFFFFFF, 5 },
+		{ 8u * 221800 * 10, 0x40000003, 12 },
+	};
+	for(const eCase& c : cases)
+	{
+		eAY ay;
+		ay.SetClocks(3500000, c.chip_clock, 1);
+		// The slowest noise, and the envelope fallen to its silent hold first,
+		// so the long frames have few generator steps to count.
+		Write(ay, 6, 31);
+		ay.RunTo(eAY::LEVELS + 1);
+		ASSERT_EQ(ay.EnvelopeLevel(), 0);
+		qword tacts = 0;
+		for(int f = 0; f < c.frames; ++f)
+		{
+			ay.FrameStart();
+			ay.FrameEnd(c.tacts);
+			tacts += c.tacts;
+			ASSERT_EQ(ay.TotalTicks(), tacts * (c.chip_clock / 8) / 3500000)
+				<< "chip clock " << c.chip_clock << " frame " << f;
+			ASSERT_EQ(ay.Tick(), 0u);
+		}
+		EXPECT_TRUE(tacts > 0xFFFFFFFFull || ay.TotalTicks() > 0xFFFFFFFFull) << "chip clock " << c.chip_clock;
+	}
+}
 }//namespace
