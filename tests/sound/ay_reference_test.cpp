@@ -222,7 +222,7 @@ TEST(AYReference, RandomRegisterSequencesMatchTickByTickStepping)
 		for(int frame = 0; frame < 40; ++frame)
 		{
 			// Between frames, now and then: new chip type or stereo, a reset,
-			// or the register file changed behind the chip's back.
+			// new clocks, or the register file changed behind the chip's back.
 			const dword event = rng() % 16;
 			if(event == 0)
 			{
@@ -234,6 +234,14 @@ TEST(AYReference, RandomRegisterSequencesMatchTickByTickStepping)
 			{
 				fast.Reset();
 				slow.Reset();
+			}
+			else if(event == 3)
+			{
+				// New clocks restart the time base and reseed the noise.
+				static const dword chips[] = { 1774400, 1773400, 1000000, 2000000 };
+				const dword chip = chips[rng() % 4];
+				fast.SetClocks(3500000, chip, 44100);
+				slow.SetClocks(3500000, chip, 44100);
 			}
 			else if(event == 2)
 			{

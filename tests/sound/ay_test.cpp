@@ -419,6 +419,23 @@ TEST(AY, ClocksGiveTheTickRateAndMultiplier)
 	EXPECT_EQ(ay.TickMultiplier(), dword(221675ull * 16384 / 3546900));
 	EXPECT_EQ(ay.SampleRate(), 48000u);
 	EXPECT_EQ(ay.TotalTicks(), 0u);
+	// Both divisions truncate: 1773447 / 8 = 221680.9, 221680 x 16384 / 3500000 = 1037.7;
+	// 3546900 gives 1023.97; 218750 x 16384 / 3500000 is exactly 1024.
+	struct eCase { dword system, chip, tick_rate, multiplier; };
+	const eCase cases[] =
+	{
+		{ 3500000, 1773447, 221680, 1037 },
+		{ 3546900, 1773400, 221675, 1023 },
+		{ 3500000, 1750007, 218750, 1024 },
+		{ 3500000, 1000000, 125000, 585 },
+	};
+	for(const eCase& c : cases)
+	{
+		ay.SetClocks(c.system, c.chip, 44100);
+		EXPECT_EQ(ay.TickRate(), c.tick_rate) << "chip clock " << c.chip;
+		EXPECT_EQ(ay.Clock(), c.tick_rate) << "chip clock " << c.chip;
+		EXPECT_EQ(ay.TickMultiplier(), c.multiplier) << "chip clock " << c.chip;
+	}
 }
 
 TEST(AY, FrameEndIsPlacedExactlyFromTheTotals)
