@@ -54,7 +54,8 @@ public:
 
 	// Writes the selected register as the chip sees it at tact (T-states).
 	void WriteRegister(dword tact, byte value);
-	// Runs the generator one chip tick at a time up to tick target of this frame.
+	// Brings the generator to chip tick target of this frame, with the output
+	// a tick-by-tick chip would give (ticks nobody can hear are skipped).
 	void RunTo(dword target);
 	// Re-derives the generator state from the register file; leaves register 15 selected.
 	void ReapplyRegisters();
