@@ -1,5 +1,7 @@
 #include "z80/flags.h"
 
+#include "z80/z80.h"
+
 namespace xZ80
 {
 
@@ -26,16 +28,17 @@ byte ror_table[256];
 namespace
 {
 
+// The bits of F, short names for the tables below.
 enum
 {
-	CF = 0x01,
-	NF = 0x02,
-	PF = 0x04,
-	F3 = 0x08,
-	HF = 0x10,
-	F5 = 0x20,
-	ZF = 0x40,
-	SF = 0x80,
+	CF = eZ80::CF,
+	NF = eZ80::NF,
+	PF = eZ80::PF,
+	F3 = eZ80::F3,
+	HF = eZ80::HF,
+	F5 = eZ80::F5,
+	ZF = eZ80::ZF,
+	SF = eZ80::SF,
 	F53 = F5 | F3,
 };
 
