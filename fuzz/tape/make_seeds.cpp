@@ -26,6 +26,8 @@ int main(int argc, char** argv)
 	const std::string csw_dir = base + "/fuzz_csw_corpus";
 	ok &= WriteSeed(csw_dir, "low.csw", Csw(44100, 0, Bytes{ 10, 20, 0, 0x10, 0x27, 0, 0, 5 }));
 	ok &= WriteSeed(csw_dir, "high.csw", Csw(35000, 1, Bytes{ 1, 2, 3 }));
+	ok &= WriteSeed(csw_dir, "v2-rle.csw", Csw2(70000, 1, Bytes{ 4, 5, 0, 0x10, 0x27, 0, 0, 6 }));
+	ok &= WriteSeed(csw_dir, "v2-zrle.csw", Csw2(44100, 0, Bytes{ 10, 20, 0, 0x10, 0x27, 0, 0, 5, 30 }, 2, Bytes{ 1, 2 }));
 	const std::string tzx_dir = base + "/fuzz_tzx_corpus";
 	ok &= WriteSeed(tzx_dir, "data.tzx", TzxFile({ TzxStandard(1000, header), TzxTurbo(2000, 600, 700, 800, 1600, 100, 5, 20, data) }));
 	ok &= WriteSeed(tzx_dir, "pulses.tzx", TzxFile({ TzxNamed(0x21, "group"), TzxTone(900, 7), TzxPulses({ 100, 200 }),

@@ -5,6 +5,8 @@
 #include "core/device.h"
 #include "tape/tape_image.h"
 
+#include <zlib.h>
+
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -235,6 +237,36 @@ inline Bytes Csw(word rate, byte flags, const Bytes& runs, byte compression = 1)
 	f.push_back(flags);
 	f.resize(0x20, 0);
 	Put(f, runs);
+	return f;
+}
+
+// CSW version 2: the 0x34-byte header, its extension and the runs, deflated
+// for compression 2 (Z-RLE) as the format's own tools write them.
+inline Bytes Csw2(dword rate, byte flags, const Bytes& runs, byte compression = 1, const Bytes& extension = {})
+{
+	Bytes f;
+	PutText(f, "Compressed Square Wave");
+	f.push_back(0x1A);
+	f.push_back(2);
+	f.push_back(0);
+	Put32(f, rate);
+	Put32(f, dword(runs.size()));
+	f.push_back(compression);
+	f.push_back(flags);
+	f.push_back(byte(extension.size()));
+	PutText(f, "vantor tests");
+	f.resize(0x34, 0);
+	Put(f, extension);
+	if(compression != 2)
+	{
+		Put(f, runs);
+		return f;
+	}
+	uLongf packed_size = compressBound(uLong(runs.size()));
+	Bytes packed(packed_size);
+	compress2(packed.data(), &packed_size, runs.data(), uLong(runs.size()), Z_BEST_COMPRESSION);
+	packed.resize(packed_size);
+	Put(f, packed);
 	return f;
 }
 

@@ -12,7 +12,6 @@
 //  - Jumps and calls are not followed by our deck; a loop body is compared once.
 //  - Direct recordings end each of our pulses one sample after its level change: only the total
 //    length is compared.
-//  - CSW version 2 is not read by our deck.
 #include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/ula.h"
@@ -70,6 +69,12 @@ std::vector<eTapeFile> TapeFiles()
 	// 35000 Hz: exactly 100 T-states a sample on both sides.
 	files.push_back({ "fixture-low.csw", "csw", Csw(35000, 0, Bytes{ 5, 9, 200, 0, 0x10, 0x27, 0, 0, 3, 3 }) });
 	files.push_back({ "fixture-high.csw", "csw", Csw(35000, 1, Bytes{ 7, 7, 7, 1, 250 }) });
+	// Version 2: a 32-bit rate, plain and deflated runs. The header extension only with deflated
+	// runs: with plain ones the other reader counts the runs from the end of the fixed header and
+	// reads as many bytes past the end of the file as the extension holds.
+	const Bytes runs2{ 5, 9, 200, 0, 0x10, 0x27, 0, 0, 3, 3, 0, 0x40, 0x1F, 0, 0, 17 };
+	files.push_back({ "fixture-v2-rle.csw", "csw", Csw2(70000, 0, runs2) });
+	files.push_back({ "fixture-v2-zrle.csw", "csw", Csw2(35000, 1, runs2, 2, Bytes{ 1, 2, 3 }) });
 	for(const char* name : { "standard-tap.tap", "complete-tzx.tzx", "jump.tzx", "loop.tzx", "loop2.tzx",
 		"loopend.tzx", "raw-data-block.tzx", "empty-drb.tzx", "trailing-pause-block.tzx", "turbo-zeropilot.tzx",
 		"empty.csw" })

@@ -69,8 +69,8 @@ TEST(PeerTapeSamples, OpenWithTheBlocksTheFormatGives)
 		{ "invalid-gdb.tzx", false, {}, 0 },
 		{ "no-pilot-gdb.tzx", false, {}, 0 },
 		{ "invalid.tzx", false, {}, 0 },
-		// Version 2 CSW: this deck reads version 1, whose compression byte here reads 0.
-		{ "empty.csw", false, { "CSW tape image" }, 0 },
+		// Version 2 CSW, Z-RLE with no data: the low start's polarity pulse and the closing pulse.
+		{ "empty.csw", true, { "CSW tape image" }, 2 },
 	};
 	int found = 0;
 	for(const eSample& s : samples)
