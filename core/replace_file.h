@@ -1,8 +1,15 @@
 // Replacing a whole file so that a failure never leaves it half written: the
-// new contents go to a file beside the target (the target's name plus
-// ".new"), which is flushed to the disk and only then renamed over the target.
-// A full disk, an I/O error or a writer that gives up leaves any old file as
-// it was and removes the one beside it.
+// new contents go to a file of a unique name beside the target, which is
+// flushed to the disk and only then renamed over the target. A full disk, an
+// I/O error or a writer that gives up leaves any old file as it was and
+// removes the one beside it; two programs saving the same file at once each
+// write their own file, and the last rename wins whole.
+//
+// The replacement respects what the user set up: a symbolic link is followed
+// and its final target replaced (the link stays a link), the target's
+// permission bits are kept (owner and group too where the process may set
+// them), and a target that is read-only, that this process cannot read or
+// that is not a regular file is refused and left alone.
 #pragma once
 
 #include <cstdio>
@@ -10,15 +17,17 @@
 namespace xReplaceFile
 {
 
-// The suffix of the file written beside the target.
-static const char NEW_SUFFIX[] = ".new";
-
 // Writes the new contents to an open binary stream; false when it failed.
 typedef bool (*tWriter)(FILE* f, const void* context);
 
-// Opens the file beside path, calls write(f, context), makes the bytes
-// durable and renames the file over path. False, with path untouched, when
-// any step failed.
+// Opens a file beside path (beside the final target when path is a symbolic
+// link), calls write(f, context), makes the bytes durable and renames the
+// file over the target. False, with the target untouched and nothing left
+// beside it, when any step failed; LastFailure then says why.
 bool ReplaceFile(const char* path, tWriter write, const void* context);
+
+// Why the last ReplaceFile of this thread failed, in words for the player
+// ("the file is read-only", "No space left on device", ...).
+const char* LastFailure();
 
 }//namespace xReplaceFile
