@@ -251,13 +251,13 @@ TEST(SnaSnapshot, AFailedSaveKeepsTheOldFile)
 {
 	const std::string path = TempPath("keep");
 	ASSERT_TRUE(xTestFiles::WriteFile(path, "good"));
-	// The temporary file cannot be created: a directory has its name.
-	const std::string temp = path + ".new";
-	ASSERT_EQ(0, mkdir(temp.c_str(), 0700));
 	eDazuzo m;
-	EXPECT_FALSE(m.SaveSnapshot(path.c_str()));
+	// The disk fills up after a few kilobytes of the new file.
+	{
+		xTestFiles::eFileSizeLimit full(4096);
+		EXPECT_FALSE(m.SaveSnapshot(path.c_str()));
+	}
 	EXPECT_EQ(Bytes({ 'g', 'o', 'o', 'd' }), xTestFiles::ReadBytes(path));
-	rmdir(temp.c_str());
 	remove(path.c_str());
 	EXPECT_FALSE(m.SaveSnapshot((TempPath("missing") + "/dir/x.sna").c_str()));
 }

@@ -246,9 +246,11 @@ TEST_F(SettingsFile, FailedSaveLeavesTheOldFile)
 {
 	const std::string old = Wrap("<joystick>qaop</joystick>");
 	ASSERT_TRUE(xTestFiles::WriteFile(dir / "vantor.xml", old));
-	// The file beside it cannot be created: a directory is in the way.
-	ASSERT_EQ(mkdir((dir / "vantor.xml.new").c_str(), 0755), 0);
-	EXPECT_FALSE(xOptions::SaveOptions());
+	// The disk fills up after a few bytes of the new file.
+	{
+		xTestFiles::eFileSizeLimit full(16);
+		EXPECT_FALSE(xOptions::SaveOptions());
+	}
 	EXPECT_EQ(xTestFiles::ReadText(dir / "vantor.xml"), old);
 }
 

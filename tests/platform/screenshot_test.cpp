@@ -146,8 +146,11 @@ TEST_F(Screenshot, FailedWriteLeavesTheOldFile)
 {
 	const std::string png = dir / "old.png";
 	ASSERT_TRUE(xTestFiles::WriteFile(png, "old picture"));
-	ASSERT_EQ(mkdir((png + ".new").c_str(), 0755), 0);
-	EXPECT_FALSE(h->OnSaveFile(png.c_str()));
+	// The disk fills up after a few bytes of the new picture.
+	{
+		xTestFiles::eFileSizeLimit full(64);
+		EXPECT_FALSE(h->OnSaveFile(png.c_str()));
+	}
 	EXPECT_EQ(xTestFiles::ReadText(png), "old picture");
 	EXPECT_FALSE(h->OnSaveFile((dir / "no/dir/x.png").c_str()));
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace xTestFiles
@@ -82,5 +84,31 @@ inline bool Exists(const std::string& path)
 {
 	return access(path.c_str(), F_OK) == 0;
 }
+
+// While it lives, no file of this process can grow past the given size: a
+// write beyond it fails as on a full disk (EFBIG, its signal ignored).
+class eFileSizeLimit
+{
+public:
+	explicit eFileSizeLimit(rlim_t bytes)
+	{
+		getrlimit(RLIMIT_FSIZE, &old_limit);
+		old_signal = signal(SIGXFSZ, SIG_IGN);
+		rlimit limit = old_limit;
+		limit.rlim_cur = bytes;
+		setrlimit(RLIMIT_FSIZE, &limit);
+	}
+	~eFileSizeLimit()
+	{
+		setrlimit(RLIMIT_FSIZE, &old_limit);
+		signal(SIGXFSZ, old_signal);
+	}
+
+private:
+	eFileSizeLimit(const eFileSizeLimit&) = delete;
+	eFileSizeLimit& operator=(const eFileSizeLimit&) = delete;
+	rlimit old_limit;
+	void (*old_signal)(int);
+};
 
 }//namespace xTestFiles
