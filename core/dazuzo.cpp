@@ -69,3 +69,13 @@ bool eDazuzo::Mode48k() const
 {
 	return Get<eRom>()->Mode48k();
 }
+
+void eDazuzo::Memory512k(bool on)
+{
+	Get<eRam>()->Memory512k(on);
+}
+
+bool eDazuzo::Memory512k() const
+{
+	return Get<eRam>()->Memory512k();
+}

@@ -36,6 +36,10 @@ public:
 	// memory map stays as it is until the next reset maps 48K BASIC.
 	void Mode48k(bool on);
 	bool Mode48k() const;
+	// 512K of RAM (Pentagon 512): 32 RAM pages through bits 0-2, 6 and 7 of
+	// the paging port. Off, the machine has 128K.
+	void Memory512k(bool on);
+	bool Memory512k() const;
 
 	// type is the lower-case file extension: "sna" or "z80".
 	bool LoadSnapshot(const char* type, const void* data, size_t size);

@@ -1,7 +1,8 @@
-// The 64 KB CPU address space: four 16 KB windows over twelve 16 KB pages.
+// The 64 KB CPU address space: four 16 KB windows over thirty-six 16 KB pages.
 //
 // Pages 0-3 are ROM (128K editor, 48K BASIC, service ROM, TR-DOS) and page
-// 4 + n is RAM page n. Window 0 (0x0000-0x3FFF) is never writable, whatever
+// 4 + n is RAM page n, n = 0-31: a 128K machine uses pages 0-7, a 512K one
+// all 32. The block always holds 512K so the choice needs no reallocation. Window 0 (0x0000-0x3FFF) is never writable, whatever
 // is paged there. The CPU reads and writes through read[]/write[] inline.
 #pragma once
 
@@ -18,7 +19,9 @@ public:
 		P_ROM_SYS = 2,   // service ROM, the start-up ROM in 128K mode
 		P_ROM_DOS = 3,   // TR-DOS of the Beta disk interface
 		P_RAM0 = 4,      // RAM page n is page P_RAM0 + n
-		P_AMOUNT = 12
+		RAM_PAGES = 32,
+		RAM_PAGES_128K = 8,
+		P_AMOUNT = P_RAM0 + RAM_PAGES
 	};
 
 	eMemory();

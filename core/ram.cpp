@@ -11,5 +11,13 @@ void eRam::IoWrite(word port, byte value, int tact)
 {
 	(void)port;
 	(void)tact;
-	memory->Select(3, eMemory::P_RAM0 + (value & 7));
+	memory->Select(3, eMemory::P_RAM0 + PageFor(value));
+}
+
+void eRam::Memory512k(bool on)
+{
+	memory_512k = on;
+	const int page = memory->PageOf(3) - eMemory::P_RAM0;
+	if(!on && page >= eMemory::RAM_PAGES_128K)
+		memory->Select(3, eMemory::P_RAM0 + (page & 7));
 }

@@ -1,4 +1,4 @@
-// "mode 48k", "sound chip" and "ay stereo": settings of the machine's own
+// "mode 48k", "memory", "sound chip" and "ay stereo": settings of the machine's own
 // hardware, applied to the machine the handler owns.
 #include "platform/machine_options.h"
 
@@ -15,6 +15,7 @@ enum
 	ORDER_SOUND_CHIP = 24,
 	ORDER_AY_STEREO = 25,
 	ORDER_MODE_48K = 65,
+	ORDER_MEMORY = 66,
 };
 
 // The 48K machine: ROM, RAM and ULA stop decoding the 128K paging port at
@@ -37,6 +38,37 @@ public:
 			machine->Mode48k(value);
 	}
 } op_48k;
+
+// 128K or 512K of RAM. 512K pages through bits 6 and 7 of the paging port
+// too; programs that know nothing of it leave those bits 0, so the choice
+// takes effect at once, without a reset. Set in the settings file; the menu
+// stays as short as the screen allows.
+static class eOptionMemory : public xOptions::eOptionInt
+{
+public:
+	eOptionMemory()
+	{
+		stored = true;
+		in_menu = false;
+	}
+	const char* Name() const override { return "memory"; }
+	int Order() const override { return ORDER_MEMORY; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = { "128k", "512k", nullptr };
+		return values;
+	}
+	void Change(bool next) override
+	{
+		Cycle(0, 2, next);
+		Apply();
+	}
+	void Apply() override
+	{
+		if(eDazuzo* machine = Machine())
+			machine->Memory512k(value == 1);
+	}
+} op_memory;
 
 static void ApplySoundSettings();
 

@@ -1,4 +1,4 @@
-// The options that configure the machine itself: 48K mode, sound chip and
+// The options that configure the machine itself: 48K mode, memory size, sound chip and
 // AY stereo layout. Their Apply acts on the handler's machine.
 #pragma once
 

@@ -62,6 +62,58 @@ TEST_F(PagingFixture, RamBankFromBits0To2WithoutLock)
 	EXPECT_EQ(eMemory::P_RAM0 + 2, memory.PageOf(2));
 }
 
+// The paging port value that selects RAM page n with 512K: bits 0-2 and 6-7.
+byte Value512k(int n)
+{
+	return byte((n & 7) | (n & 0x18) << 3);
+}
+
+TEST_F(PagingFixture, With512kEveryOneOf32PagesHoldsItsOwnData)
+{
+	ram.Memory512k(true);
+	// Write a different byte pattern into each page through window 3, then
+	// page each one in again and read it back: no two pages may alias.
+	for(int n = 0; n < eMemory::RAM_PAGES; ++n)
+	{
+		ram.IoWrite(0x7FFD, Value512k(n), 0);
+		ASSERT_EQ(eMemory::P_RAM0 + n, memory.PageOf(3)) << n;
+		for(int a = 0; a < eMemory::PAGE_SIZE; a += 0x3FF)
+			memory.Write(word(0xC000 + a), byte(n * 7 + a));
+	}
+	for(int n = eMemory::RAM_PAGES - 1; n >= 0; --n)
+	{
+		ram.IoWrite(0x7FFD, Value512k(n), 0);
+		for(int a = 0; a < eMemory::PAGE_SIZE; a += 0x3FF)
+			ASSERT_EQ(byte(n * 7 + a), memory.Read(word(0xC000 + a))) << "page " << n << " offset " << a;
+	}
+	// Bit 5 does not lock, as with 128K: a following OUT still pages.
+	ram.IoWrite(0x7FFD, 0x20 | Value512k(30), 0);
+	EXPECT_EQ(eMemory::P_RAM0 + 30, memory.PageOf(3));
+	ram.IoWrite(0x7FFD, Value512k(9), 0);
+	EXPECT_EQ(eMemory::P_RAM0 + 9, memory.PageOf(3));
+	// The screen window and the middle window never move.
+	EXPECT_EQ(eMemory::P_RAM0 + 5, memory.PageOf(1));
+	EXPECT_EQ(eMemory::P_RAM0 + 2, memory.PageOf(2));
+}
+
+TEST_F(PagingFixture, With128kBits6And7AreIgnoredAndLeaving512kFoldsThePage)
+{
+	struct Case { byte value; int page128; int page512; };
+	const Case cases[] = { {0x40, 0, 8}, {0x80, 0, 16}, {0xC7, 7, 31}, {0x5D, 5, 13}, {0x3A, 2, 2} };
+	for(const Case& c : cases)
+	{
+		ram.Memory512k(false);
+		ram.IoWrite(0x7FFD, c.value, 0);
+		EXPECT_EQ(eMemory::P_RAM0 + c.page128, memory.PageOf(3)) << int(c.value);
+		ram.Memory512k(true);
+		ram.IoWrite(0x7FFD, c.value, 0);
+		EXPECT_EQ(eMemory::P_RAM0 + c.page512, memory.PageOf(3)) << int(c.value);
+		// Back to 128K with a page past 7 in: the low three bits name the page.
+		ram.Memory512k(false);
+		EXPECT_EQ(eMemory::P_RAM0 + c.page128, memory.PageOf(3)) << int(c.value);
+	}
+}
+
 TEST_F(PagingFixture, WritesBelow4000AreDroppedWhateverRomIsIn)
 {
 	for(int page = 0; page < 4; ++page)

@@ -198,6 +198,7 @@ TEST_F(SettingsFile, SaveWritesExactlyTheStoredOptionsInOrder)
 		{ "ay_stereo", "abc" },
 		{ "volume", "100%" },
 		{ "mode_48k", "off" },
+		{ "memory", "128k" },
 	};
 	EXPECT_EQ(Saved(), expected);
 	const std::string text = xTestFiles::ReadText(dir / "vantor.xml");

@@ -46,6 +46,7 @@ protected:
 		Option("sound")->SetValue("ay");
 		Option("volume")->SetValue("50%");
 		Option("mode 48k")->SetValue("off");
+		Option("memory")->SetValue("128k");
 		h->OnInit();
 	}
 	void TearDown() override
@@ -99,6 +100,7 @@ TEST_F(PlatformOptions, MenuOrderFlagsAndDefaults)
 		{ "fast tape", 50, true, false, "off" },
 		{ "drive", 60, true, false, "A" },
 		{ "mode 48k", 65, true, true, "off" },
+		{ "memory", 66, false, true, "128k" },
 		{ "pause", 70, true, false, "off" },
 		{ "reset", 80, true, false, "<null>" },
 		{ "quit", 100, true, false, "<null>" },
@@ -135,6 +137,8 @@ TEST_F(PlatformOptions, ChoicesStepAndWrap)
 		{ "ay stereo", false, "abc", "mono" },
 		{ "ay stereo", true, "mono", "abc" },
 		{ "sound chip", true, "ym", "ay" },
+		{ "memory", true, "128k", "512k" },
+		{ "memory", true, "512k", "128k" },
 	};
 	for(const Case& c : cases)
 	{
@@ -191,6 +195,21 @@ TEST_F(PlatformOptions, Mode48kSwitchesPortDecodingWithoutReset)
 	Option("mode 48k")->Change(true);
 	EXPECT_FALSE(M()->Mode48k());
 	EXPECT_TRUE(rom_answers_paging());
+}
+
+TEST_F(PlatformOptions, MemoryChoosesHowManyBitsOfThePagingPortPage)
+{
+	eMemory* memory = M()->Memory();
+	M()->Devices().Out(0x7FFD, 0xC3, 0);
+	EXPECT_EQ(memory->PageOf(3), eMemory::P_RAM0 + 3);
+	Option("memory")->Change(true);
+	EXPECT_EQ(Value("memory"), "512k");
+	EXPECT_TRUE(M()->Memory512k());
+	M()->Devices().Out(0x7FFD, 0xC3, 0);
+	EXPECT_EQ(memory->PageOf(3), eMemory::P_RAM0 + 27);
+	Option("memory")->Change(true);
+	EXPECT_FALSE(M()->Memory512k());
+	EXPECT_EQ(memory->PageOf(3), eMemory::P_RAM0 + 3);
 }
 
 TEST_F(PlatformOptions, Mode48kFromSettingsStartsIn48kRom)
