@@ -2,7 +2,7 @@
 //
 // One pass per host frame: input events become handler key events, the
 // handler runs a frame, the picture (with the user interface blended in while
-// a dialog is open) goes to the display and the heard sound source to the
+// a dialog or message shows) goes to the display and the heard sound source to the
 // audio ring. Pacing comes from the display flip and from the audio throttle,
 // which pauses the machine while the output is behind (a pass in which no
 // frame ran sleeps a millisecond rather than spin); the output runs at
@@ -266,7 +266,7 @@ void eSdlHost::OnEvent(const SDL_Event& event)
 	case SDL_KEYDOWN:
 	case SDL_KEYUP:
 		{
-			const bool dialog_open = handler.OverlayData() != nullptr;
+			const bool dialog_open = handler.DialogOpen();
 			const ePcKeyEvent key = pc_keys.OnKey(event.key.keysym.sym, event.type == SDL_KEYDOWN, dialog_open);
 			if(key.button >= 0)
 				OnButton(key.button, key.pressed);
@@ -284,7 +284,7 @@ void eSdlHost::OnEvent(const SDL_Event& event)
 
 void eSdlHost::OnButton(int button, bool pressed)
 {
-	const bool dialog_open = handler.OverlayData() != nullptr;
+	const bool dialog_open = handler.DialogOpen();
 	const eButtonEvent ev = xPlatform::OnButton(buttons, button, pressed, JoystickKeyFlag(), dialog_open);
 	if(ev.quit)
 		RequestQuit(true);

@@ -59,7 +59,7 @@ struct eButtonEvent
 };
 
 // joystick_flag: the key-flag bit of the joystick mode; dialog_open: the
-// handler shows a dialog (its overlay is not null).
+// handler shows a dialog (DialogOpen).
 eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystick_flag, bool dialog_open);
 
 }//namespace xPlatform

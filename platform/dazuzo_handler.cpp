@@ -186,7 +186,7 @@ const uint8_t* eDazuzoHandler::VideoData() const
 
 const uint32_t* eDazuzoHandler::OverlayData() const
 {
-	return desktop && desktop->DialogOpen() ? desktop->Overlay() : nullptr;
+	return desktop && desktop->OverlayShown() ? desktop->Overlay() : nullptr;
 }
 
 bool eDazuzoHandler::IsFullSpeed() const

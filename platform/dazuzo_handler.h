@@ -39,6 +39,7 @@ public:
 	int OnAction(int action) override;
 	const uint8_t* VideoData() const override;
 	const uint32_t* OverlayData() const override;
+	bool DialogOpen() const override { return desktop && desktop->DialogOpen(); }
 	void PauseVideo(bool on) override { pause_counter += on ? 1 : -1; }
 	int AudioSourceCount() const override;
 	const void* AudioBuffer(int source) override;

@@ -17,6 +17,8 @@ public:
 	virtual bool OnKey(char key, int flags) = 0;
 	// A dialog is shown: it owns the keys and its overlay is blended in.
 	virtual bool DialogOpen() const = 0;
+	// Something is drawn on the overlay: a dialog or a message.
+	virtual bool OverlayShown() const { return DialogOpen(); }
 	// Once per frame after the machine: redraws what changed.
 	virtual void Update() = 0;
 	// 320 x 240 overlay values.

@@ -80,8 +80,10 @@ public:
 	// eAction in, eActionResult out.
 	virtual int OnAction(int action) = 0;
 	virtual const uint8_t* VideoData() const = 0;
-	// The overlay while a dialog is open, else null.
+	// The overlay while anything is drawn on it (a dialog, a message), else null.
 	virtual const uint32_t* OverlayData() const = 0;
+	// A dialog is shown: it takes the keys. A message alone takes none.
+	virtual bool DialogOpen() const { return OverlayData() != nullptr; }
 	// One more (true) or one less (false) pause request.
 	virtual void PauseVideo(bool on) = 0;
 	// eAudioSource indices; 0 sources while running at full speed.

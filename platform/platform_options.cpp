@@ -5,6 +5,8 @@
 
 #include "options/option.h"
 #include "platform/handler.h"
+#include "platform/status.h"
+#include "platform/tape_control.h"
 
 #include <cstring>
 
@@ -35,6 +37,16 @@ static bool IsSeparator(char c)
 	return c == '/' || c == '\\';
 }
 
+// The name a message shows for a path: its last part.
+static const char* BaseName(const char* path)
+{
+	const char* base = path;
+	for(const char* s = path; *s; ++s)
+		if(IsSeparator(*s) && s[1])
+			base = s + 1;
+	return base;
+}
+
 // The options below are constructed in this order; their place in menu and
 // file comes from Order() alone.
 
@@ -52,8 +64,13 @@ public:
 	void Change(bool next) override
 	{
 		(void)next;
-		if(const char* name = StateFileName())
-			Handler()->OnSaveFile(name);
+		const char* name = StateFileName();
+		if(!name)
+			ShowStatus(SK_ERROR, "open a file first: the state is saved beside it");
+		else if(Handler()->OnSaveFile(name))
+			ShowStatus(SK_INFO, "saved %s", BaseName(name));
+		else
+			ShowStatus(SK_ERROR, "cannot save %s", BaseName(name));
 	}
 } op_save_state;
 
@@ -65,8 +82,13 @@ public:
 	void Change(bool next) override
 	{
 		(void)next;
-		if(const char* name = StateFileName())
-			Handler()->OnOpenFile(name);
+		const char* name = StateFileName();
+		if(!name)
+			ShowStatus(SK_ERROR, "open a file first: the state is loaded from beside it");
+		else if(Handler()->OnOpenFile(name))
+			ShowStatus(SK_INFO, "loaded %s", BaseName(name));
+		else
+			ShowStatus(SK_ERROR, "cannot load %s", BaseName(name));
 	}
 } op_load_state;
 
@@ -77,19 +99,23 @@ public:
 	int Order() const override { return ORDER_TAPE; }
 	const char* const* Values() const override
 	{
-		static const char* const values[] = { "n/a", "stop", "start", nullptr };
+		static const char* const values[] = { "no tape", "stopped", "playing", "at end", nullptr };
 		return values;
 	}
+	// The deck's own state, never a remembered one: a tape runs off its end
+	// or is replaced without the menu's knowing.
+	const char* Value() const override { return Values()[TapeState()]; }
 	void Change(bool next) override
 	{
 		(void)next;
 		switch(Handler()->OnAction(A_TAPE_TOGGLE))
 		{
-		case AR_TAPE_STARTED: Set(2); break;
-		case AR_TAPE_STOPPED: Set(1); break;
-		case AR_TAPE_NOT_INSERTED: Set(0); break;
+		case AR_TAPE_STARTED: ShowStatus(SK_INFO, "tape playing"); break;
+		case AR_TAPE_STOPPED: ShowStatus(SK_INFO, "tape stopped"); break;
+		case AR_TAPE_NOT_INSERTED: ShowStatus(SK_ERROR, "no tape inserted"); break;
 		default: break;
 		}
+		Set(TapeState());
 	}
 } op_tape;
 
@@ -164,6 +190,7 @@ public:
 		{
 			requested = value;
 			Handler()->PauseVideo(value);
+			ShowStatus(SK_INFO, value ? "paused" : "running");
 		}
 	}
 

@@ -8,7 +8,7 @@
 
 static const dword kBitHigh = 0xFFFFFFFFu;
 
-eTape::eTape(eDazuzo* m) : machine(m), next_edge(NEVER), playing(false), play_pos(0), end_pos(0),
+eTape::eTape(eDazuzo* m) : machine(m), next_edge(NEVER), playing(false), at_end(false), play_pos(0), end_pos(0),
 	current_block(0), tape_bit(kBitHigh)
 {
 }
@@ -16,7 +16,7 @@ eTape::eTape(eDazuzo* m) : machine(m), next_edge(NEVER), playing(false), play_po
 void eTape::Init()
 {
 	image.Clear();
-	playing = false;
+	playing = at_end = false;
 	play_pos = end_pos = 0;
 	current_block = 0;
 	tape_bit = kBitHigh;
@@ -38,7 +38,7 @@ void eTape::Reset()
 	tape_bit = kBitHigh;
 	current_block = 0;
 	RemoveHook();
-	playing = false;
+	playing = at_end = false;
 	next_edge = NEVER;
 }
 
@@ -46,7 +46,7 @@ void eTape::Empty()
 {
 	RemoveHook();
 	image.Clear();
-	playing = false;
+	playing = at_end = false;
 	play_pos = end_pos = 0;
 	tape_bit = kBitHigh;
 	current_block = 0;
@@ -80,13 +80,24 @@ void eTape::StartTape()
 	// A tape of pulse-only blocks has no entries: it plays from its first pulse.
 	play_pos = current_block < image.BlockCount() ? image.Block(current_block).start : 0;
 	playing = true;
+	at_end = false;
+}
+
+void eTape::SelectBlock(dword block)
+{
+	if(playing)
+		return;
+	const dword count = image.BlockCount();
+	current_block = !count ? 0 : block < count ? block : count - 1;
+	at_end = false;
 }
 
 void eTape::Stop()
 {
 	if(image.BlockCount())
 		current_block = image.BlockAt(play_pos);
-	if(play_pos == end_pos)
+	at_end = play_pos == end_pos;
+	if(at_end)
 		current_block = 0;
 	tape_bit = kBitHigh;
 	playing = false;

@@ -49,8 +49,14 @@ public:
 	byte TapeBit(int tact);
 	bool IsInserted() const { return image.Size() != 0; }
 	bool IsStarted() const { return playing; }
+	// Stopped by running off the end of the stream (not by a stop marker or
+	// by hand); cleared by the next start, a new block or a new image.
+	bool AtEnd() const { return at_end; }
 	void StartTape();
 	void StopTape();
+	// While stopped: the next start plays from this block (past the last,
+	// from the last). Block 0 rewinds.
+	void SelectBlock(dword block);
 
 	// The CPU step hook of fast loading; context is the eTape. Installed with
 	// cpu->StepHook(eTape::FastTapeHook, tape) and removed by every stop.
@@ -69,6 +75,7 @@ private:
 	eDazuzo* machine;
 	qword next_edge;
 	bool playing;
+	bool at_end;
 	dword play_pos;
 	dword end_pos;
 	dword current_block;

@@ -43,7 +43,7 @@ public:
 	void Button(const eKeyName& key, bool pressed)
 	{
 		eHandler* h = Handler();
-		const bool dialog = h->OverlayData() != nullptr;
+		const bool dialog = h->DialogOpen();
 		const eButtonEvent ev = OnButton(buttons, key.button, pressed, JoystickKeyFlag(), dialog);
 		if(ev.quit)
 			RequestQuit(true);

@@ -19,6 +19,11 @@ void SetClock(eClock clock)
 	clock_now = clock ? clock : TimeOfDay;
 }
 
+int64_t Now()
+{
+	return clock_now();
+}
+
 // Only moving through a dialog repeats. A repeated fire would choose a list
 // entry again (entering the next directory by itself) and a repeated menu or
 // keyboard key would open and close its dialog while the button is held.

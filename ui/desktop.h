@@ -16,6 +16,8 @@ typedef int64_t (*eClock)();
 int64_t TimeOfDay();
 // Replaces the clock of every desktop; null restores the time of day.
 void SetClock(eClock clock);
+// The installed clock's time: what key repeat and message times count in.
+int64_t Now();
 
 class eDesktop : public eDialog
 {

@@ -35,9 +35,15 @@ bool eDesktopLink::DialogOpen() const
 	return main->Shown() != nullptr;
 }
 
+bool eDesktopLink::OverlayShown() const
+{
+	return DialogOpen() || status.Shown();
+}
+
 void eDesktopLink::Update()
 {
 	desktop->Update();
+	status.Update();
 }
 
 const uint32_t* eDesktopLink::Overlay() const

@@ -1,9 +1,11 @@
 // The user interface as the handler sees it: a desktop holding the main
-// dialog, with the font set to 6 x 6 cells. CreateDesktop is the factory a
-// handler session installs to get the menu, browser and keyboard.
+// dialog, and the status line, with the font set to 6 x 6 cells.
+// CreateDesktop is the factory a handler session installs to get the menu,
+// browser and keyboard.
 #pragma once
 
 #include "platform/desktop_link.h"
+#include "ui/status_line.h"
 
 namespace xUi
 {
@@ -21,15 +23,18 @@ public:
 	~eDesktopLink() override;
 	bool OnKey(char key, int flags) override;
 	bool DialogOpen() const override;
+	bool OverlayShown() const override;
 	void Update() override;
 	const uint32_t* Overlay() const override;
 
 	eDesktop* Desktop() const { return desktop; }
 	eMainDialog* Main() const { return main; }
+	const eStatusLine& Status() const { return status; }
 
 private:
 	eDesktop* desktop;  // owned; owns main
 	eMainDialog* main;
+	eStatusLine status;
 };
 
 }//namespace xUi

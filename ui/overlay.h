@@ -20,7 +20,9 @@ const uint32_t kColourFocus = 0x08008000;      // focused control, green
 const uint32_t kColourLatched = 0x080000B0;    // latched button, red
 const uint32_t kColourLatchedFocus = 0x08800080; // latched and focused, purple
 const uint32_t kColourSelected = 0x08B06000;   // selected list line, blue
-const uint32_t kColourDialog = 0x01202020;     // half the picture plus dark grey
+// Opaque: a busy picture under a panel would break up its text.
+const uint32_t kColourDialog = 0x08282828;     // dark grey
+const uint32_t kColourError = 0x08000090;      // a message about a failure, dark red
 
 // One static array for the whole run, zero (transparent) at start.
 uint32_t* OverlayBuffer();

@@ -96,7 +96,7 @@ TEST_F(PlatformOptions, MenuOrderFlagsAndDefaults)
 		{ "sound chip", 24, true, true, "ay" },
 		{ "ay stereo", 25, true, true, "abc" },
 		{ "volume", 30, true, true, "50%" },
-		{ "tape", 40, true, false, "n/a" },
+		{ "tape", 40, true, false, "no tape" },
 		{ "fast tape", 50, true, false, "off" },
 		{ "drive", 60, true, false, "A" },
 		{ "mode 48k", 65, true, true, "off" },
@@ -237,12 +237,12 @@ TEST_F(PlatformOptions, Mode48kFromSettingsStartsIn48kRom)
 TEST_F(PlatformOptions, TapeAndFastTapeShowTheActionResults)
 {
 	Option("tape")->Change(true);
-	EXPECT_EQ(Value("tape"), "n/a");
+	EXPECT_EQ(Value("tape"), "no tape");
 	Option("fast tape")->Change(true);
 	EXPECT_EQ(Value("fast tape"), "off");
 
 	ASSERT_TRUE(h->OnOpenFile(Write("game.tap", xTestFiles::BorderProgramTap(1)).c_str()));
-	const char* expected[] = { "start", "stop", "start", "stop" };
+	const char* expected[] = { "playing", "stopped", "playing", "stopped" };
 	for(const char* e : expected)
 	{
 		Option("tape")->Change(true);

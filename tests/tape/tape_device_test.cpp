@@ -141,6 +141,50 @@ TEST(TapeDeck, StopTapeRemembersTheBlockAndResetRewinds)
 	EXPECT_EQ(&DummyHook, s.m.CPU()->StepHook());
 }
 
+TEST(TapeDeck, RunningOffTheEndIsToldApartFromAStopAndAChosenBlockPlaysNext)
+{
+	eStillMachine s;
+	ASSERT_TRUE(s.Open(TzxFile({ TzxNamed(0x30, "one"), TzxTone(100, 2), TzxPause(0), TzxNamed(0x30, "two"),
+		TzxTone(300, 2) })));
+	// Plays what is left, reading at the end of every frame.
+	auto play_on = [&s]() {
+		s.tape->StartTape();
+		for(int frame = 0; frame < 20 && s.tape->IsStarted(); ++frame)
+		{
+			s.Ear(70000);
+			s.m.Update();
+		}
+	};
+	// A stop marker is a stop, not the end.
+	play_on();
+	ASSERT_FALSE(s.tape->IsStarted());
+	EXPECT_FALSE(s.tape->AtEnd());
+	play_on();
+	ASSERT_FALSE(s.tape->IsStarted());
+	EXPECT_TRUE(s.tape->AtEnd());
+	EXPECT_EQ(0u, s.tape->CurrentBlock());
+	// Choosing a block clears the end; past the last means the last.
+	s.tape->SelectBlock(7);
+	EXPECT_FALSE(s.tape->AtEnd());
+	EXPECT_EQ(2u, s.tape->CurrentBlock());
+	s.tape->SelectBlock(1);
+	s.m.Update();
+	s.tape->StartTape();
+	EXPECT_EQ(s.tape->Image().Block(1).start, s.tape->PlayPosition());
+	// While playing the choice is refused: stop first.
+	s.tape->SelectBlock(0);
+	EXPECT_EQ(1u, s.tape->CurrentBlock());
+	s.tape->StopTape();
+	s.tape->SelectBlock(0);
+	EXPECT_EQ(0u, s.tape->CurrentBlock());
+	// A new image is not at its end.
+	play_on();
+	play_on();
+	ASSERT_TRUE(s.tape->AtEnd());
+	ASSERT_TRUE(s.Open(TzxFile({ TzxNamed(0x30, "x"), TzxTone(1000, 10) })));
+	EXPECT_FALSE(s.tape->AtEnd());
+}
+
 TEST(TapeDeck, OpeningReplacesTheTapeOnlyForKnownTypes)
 {
 	eStillMachine s;

@@ -60,7 +60,7 @@ TEST_F(MenuTest, FifteenButtonsFromOpenFileToQuit)
 		"sound chip       ay",
 		"ay stereo       abc",
 		"volume          50%",
-		"tape            n/a",
+		"tape        no tape",
 		"fast tape       off",
 		"drive             A",
 		"mode 48k        off",

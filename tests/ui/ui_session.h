@@ -78,7 +78,7 @@ protected:
 
 	xUi::eMainDialog* Main() const { return Link()->Main(); }
 	xUi::eDialog* Shown() const { return static_cast<xUi::eDialog*>(Main()->Shown()); }
-	bool DialogOpen() const { return handler->OverlayData() != nullptr; }
+	bool DialogOpen() const { return handler->DialogOpen(); }
 	const char* FocusedText() const
 	{
 		xUi::eDialog* d = Shown();

@@ -1,0 +1,169 @@
+// Protects the status line and the menu's tape line as the player meets
+// them through the handler: a message after a save that goes after its time,
+// errors on red and longer, long texts on two lines, the tape's block and
+// position while it plays, and the tape line's four states.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/dazuzo.h"
+#include "platform/status.h"
+#include "tape/tape.h"
+#include "tests/platform/tape_builder.h"
+#include "tests/ui/temp_tree.h"
+#include "tests/ui/ui_session.h"
+#include "ui/status_line.h"
+
+using namespace xUi;
+using namespace xUiTest;
+
+namespace
+{
+
+int64_t now_us = 0;
+int64_t TestClock() { return now_us; }
+
+enum { kTextX = 2, kOneLineY = 232, kTwoLinesY = 226 };
+
+class StatusTest : public UiSession
+{
+protected:
+	void SetUp() override
+	{
+		UiSession::SetUp();
+		now_us = 1000000;
+		SetClock(TestClock);
+	}
+	void Wait(int64_t us)
+	{
+		now_us += us;
+		handler->OnLoop();
+	}
+	const eStatusLine& Status() const { return Link()->Status(); }
+	std::string FileOf(const xTestFiles::eBytes& b) { return std::string(b.begin(), b.end()); }
+	// The menu's tape line, read from the menu opened for it.
+	std::string TapeLine()
+	{
+		Tap("m");
+		std::string line;
+		for(int i = 0; i < Shown()->ChildCount(); ++i)
+		{
+			const std::string t = static_cast<const eButton*>(Shown()->Child(i))->Text();
+			if(t.compare(0, 5, "tape ") == 0)
+				line = t;
+		}
+		Tap("m");
+		return line;
+	}
+};
+
+TEST_F(StatusTest, SavedStateIsToldForThreeSecondsOverThePicture)
+{
+	eTempTree tree;
+	ASSERT_TRUE(tree.Ok());
+	tree.File("game.tap", FileOf(xTestFiles::BorderProgramTap(2)));
+	xPlatform::SetLastFile(tree.Path("game.tap").c_str());
+	EXPECT_EQ(handler->OverlayData(), nullptr);
+	Tap("m");
+	Tap("d"); // save state
+	ASSERT_EQ(std::string(FocusedText()).substr(0, 10), "save state");
+	Tap("f");
+	Tap("m");
+	ASSERT_FALSE(DialogOpen());
+	EXPECT_STREQ(Status().Text(), "saved game.sna");
+	// Shown with no dialog open, on the panel's colour, and the keys go to the machine.
+	ASSERT_NE(handler->OverlayData(), nullptr);
+	EXPECT_TRUE(TextAt(kTextX, kOneLineY, "saved game.sna"));
+	EXPECT_EQ(Pixel(0, 239), kColourDialog);
+	EXPECT_EQ(Pixel(0, 229), kColourTransparent);
+	Press('A');
+	EXPECT_TRUE(MatrixKey(1, 0)) << "A reaches the matrix while a message shows";
+	Release('A');
+
+	Wait(eStatusLine::kInfoUs - 100000);
+	EXPECT_NE(handler->OverlayData(), nullptr);
+	Wait(200000);
+	EXPECT_EQ(handler->OverlayData(), nullptr);
+	EXPECT_EQ(CountColour(kColourTransparent), kOverlayWidth * kOverlayHeight);
+}
+
+TEST_F(StatusTest, ErrorsShowOnRedAndLonger)
+{
+	// No file opened yet: nothing to save the state beside.
+	Tap("m");
+	Tap("d");
+	Tap("f");
+	Tap("m");
+	EXPECT_EQ(xPlatform::LastStatus().kind, xPlatform::SK_ERROR);
+	EXPECT_EQ(Pixel(0, 239), kColourError);
+	Wait(eStatusLine::kInfoUs + 100000);
+	EXPECT_EQ(Pixel(0, 239), kColourError);
+	Wait(eStatusLine::kErrorUs - eStatusLine::kInfoUs);
+	EXPECT_EQ(handler->OverlayData(), nullptr);
+}
+
+TEST_F(StatusTest, NewMessageReplacesTheOldAndLongOnesTakeTwoLines)
+{
+	// A message's time runs from the first frame after its post.
+	xPlatform::ShowStatus(xPlatform::SK_INFO, "first");
+	Wait(0);
+	Wait(2000000);
+	const std::string long_text(60, 'x');
+	xPlatform::ShowStatus(xPlatform::SK_INFO, "%s", long_text.c_str());
+	Wait(0);
+	Wait(2000000); // four seconds after the first, two after the second
+	ASSERT_NE(handler->OverlayData(), nullptr);
+	EXPECT_TRUE(TextAt(kTextX, kTwoLinesY, long_text.substr(0, eStatusLine::kLineChars)));
+	EXPECT_TRUE(TextAt(kTextX, kTwoLinesY + 6, long_text.substr(eStatusLine::kLineChars)));
+	// The same text posted again is a new message with its own time.
+	xPlatform::ShowStatus(xPlatform::SK_INFO, "%s", long_text.c_str());
+	Wait(0);
+	Wait(2000000);
+	EXPECT_NE(handler->OverlayData(), nullptr);
+	Wait(1100000);
+	EXPECT_EQ(handler->OverlayData(), nullptr);
+}
+
+TEST_F(StatusTest, TapeLineFollowsTheDeckAndPlayingShowsBlockAndPosition)
+{
+	EXPECT_EQ(TapeLine(), "tape        no tape");
+	eTempTree tree;
+	ASSERT_TRUE(tree.Ok());
+	xTestFiles::eBytes tap;
+	xTestFiles::AppendTapBlock(&tap, 0xFF, { 1, 2, 3 });
+	xTestFiles::AppendTapBlock(&tap, 0xFF, { 4 });
+	tree.File("two.tap", FileOf(tap));
+	ASSERT_TRUE(handler->OnOpenFile(tree.Path("two.tap").c_str()));
+	EXPECT_EQ(TapeLine(), "tape        stopped");
+
+	// Started from the menu: the line says so and the status line follows the tape.
+	Tap("m");
+	while(std::string(FocusedText()).compare(0, 5, "tape "))
+		Tap("d");
+	Tap("f");
+	EXPECT_EQ(std::string(FocusedText()), "tape        playing");
+	Tap("m");
+	EXPECT_STREQ(xPlatform::LastStatus().text, "tape playing");
+	Wait(eStatusLine::kInfoUs);
+	// The machine's keyboard scan reads the EAR port, so the tape has moved on a little.
+	const std::string playing = Status().Text();
+	EXPECT_EQ(playing.substr(0, 9), "tape 1/2 ") << playing;
+	EXPECT_NE(playing.find("% data block, 3 bytes, crc ok"), std::string::npos) << playing;
+	EXPECT_TRUE(TextAt(kTextX, kOneLineY, playing));
+
+	// Read to the end at a frame's end in every frame.
+	eTape* tape = Machine()->Get<eTape>();
+	bool second_seen = false;
+	for(int frame = 0; frame < 1000 && tape->IsStarted(); ++frame)
+	{
+		tape->TapeBit(eDazuzo::FRAME_TACTS - 1);
+		Wait(20000);
+		second_seen |= std::string(Status().Text()).compare(0, 9, "tape 2/2 ") == 0;
+	}
+	EXPECT_TRUE(second_seen);
+	ASSERT_FALSE(tape->IsStarted());
+	EXPECT_EQ(handler->OverlayData(), nullptr) << "nothing shown once the tape stopped";
+	EXPECT_EQ(TapeLine(), "tape         at end");
+}
+
+}//namespace
