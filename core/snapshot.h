@@ -19,7 +19,10 @@ enum
 	SNA_128K_EXTRA = 4,                              // PC, paging byte, TR-DOS flag
 	SNA_128K_SIZE = SNA_48K_SIZE + SNA_128K_EXTRA + 5 * BANK_SIZE,   // 131103
 	SNA_128K_LONG_SIZE = SNA_128K_SIZE + BANK_SIZE,  // 147487: the bank at 0xC000 stored twice
-	SNA_BUFFER_SIZE = SNA_128K_LONG_SIZE + 1,
+	// 512K: banks 8-31 in ascending order after either 128K layout, and bank
+	// bits 3 and 4 in bits 6 and 7 of the paging byte.
+	SNA_512K_EXTRA = 24 * BANK_SIZE,
+	SNA_BUFFER_SIZE = SNA_128K_LONG_SIZE + SNA_512K_EXTRA + 1,
 	// Z80: a 30-byte header; version 2 and 3 files add an extension and memory blocks.
 	Z80_HEADER = 30,
 	Z80_V1_MEMORY = 3 * BANK_SIZE,
@@ -38,7 +41,8 @@ inline word Word(const byte* p)
 bool LoadSna(eDazuzo& machine, const byte* data, size_t size);
 bool LoadZ80(eDazuzo& machine, const byte* data, size_t size);
 // Fills buffer (SNA_BUFFER_SIZE bytes) with the machine's state as SNA and
-// returns the image size. In 48K mode PC is pushed onto the machine's stack.
+// returns the image size. In 48K mode PC is pushed onto the machine's stack;
+// with 512K of RAM the further banks follow the 128K image.
 size_t BuildSna(eDazuzo& machine, byte* buffer);
 
 // Expands the Z80 run-length coding (ED ED n b = n copies of b) of n input

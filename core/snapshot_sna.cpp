@@ -3,6 +3,13 @@
 // A 48K file holds banks 5, 2 and 0 and keeps PC on the stack. A 128K file
 // adds PC, the last paging port value, a TR-DOS flag and the remaining banks
 // in ascending order; when the bank at 0xC000 is 2 or 5 it is stored twice.
+//
+// 512K (Pentagon 512) has no SNA layout of its own. Ours is the 128K file of
+// banks 0-7 as a 128K machine paging the low three bank bits would save it,
+// bank bits 3 and 4 in bits 6 and 7 of the paging byte (the 128K port ignores
+// them), then banks 8-31 in ascending order. The whole 512K is kept; a
+// reader that knows only 128K sizes refuses the file rather than load half
+// of a program that needs all of it.
 #include "core/snapshot.h"
 
 #include "core/dazuzo.h"
@@ -46,6 +53,9 @@ enum
 	PAGING_BANK = 0x07,
 	PAGING_SHADOW_SCREEN = 0x08,
 	PAGING_ROM_48 = 0x10,
+	PAGING_HIGH_BANK = 0xC0,      // bank bits 3 and 4 with 512K
+	HIGH_BANK_SHIFT = 3,
+	FIRST_512K_BANK = 8,
 };
 
 static void PutWord(byte* p, word v)
@@ -67,6 +77,10 @@ static bool IsFixedBank(int n, int top)
 
 bool LoadSna(eDazuzo& m, const byte* data, size_t size)
 {
+	const bool is_512k = size == SNA_128K_SIZE + SNA_512K_EXTRA || size == SNA_128K_LONG_SIZE + SNA_512K_EXTRA;
+	const byte* high_banks = data + size - SNA_512K_EXTRA;
+	if(is_512k)
+		size -= SNA_512K_EXTRA;
 	if(size != SNA_48K_SIZE && size != SNA_128K_SIZE && size != SNA_128K_LONG_SIZE)
 		return false;
 	const bool is_128k = size != SNA_48K_SIZE;
@@ -111,7 +125,11 @@ bool LoadSna(eDazuzo& m, const byte* data, size_t size)
 		return true;
 	}
 	memcpy(Bank(m, top), data + SNA_BANK_TOP, BANK_SIZE);
-	m.Devices().Out(PORT_PAGING, data[SNA_PAGING], cpu->T());
+	if(is_512k)
+		memcpy(Bank(m, FIRST_512K_BANK), high_banks, SNA_512K_EXTRA);
+	// Only a 512K file's paging byte has bank bits in 6 and 7: in any other
+	// they would page a bank the file does not hold.
+	m.Devices().Out(PORT_PAGING, byte(data[SNA_PAGING] & (is_512k ? 0xFF : ~PAGING_HIGH_BANK)), cpu->T());
 	// Bit 4 of the paging byte is the ROM the program ran with, the 128K
 	// editor or 48K BASIC: a 128K program resumed in the other ROM crashes at
 	// its first ROM call or interrupt. 48K mode has only 48K BASIC.
@@ -157,8 +175,9 @@ size_t BuildSna(eDazuzo& m, byte* buffer)
 	// TR-DOS always hands back to 48K BASIC, so it counts as that ROM here.
 	const int rom_page = m.Get<eRom>()->Page();
 	const bool rom_48 = rom_page == eMemory::P_ROM_48 || rom_page == eMemory::P_ROM_DOS;
+	const bool is_512k = m.Get<eRam>()->Memory512k();
 	buffer[SNA_PAGING] = byte((top & PAGING_BANK) + (m.Get<eUla>()->ScreenNormal() ? 0 : PAGING_SHADOW_SCREEN) +
-	                          (rom_48 ? PAGING_ROM_48 : 0));
+	                          (rom_48 ? PAGING_ROM_48 : 0) + (is_512k ? (top << HIGH_BANK_SHIFT) & PAGING_HIGH_BANK : 0));
 	buffer[SNA_TRDOS] = rom_page == eMemory::P_ROM_DOS ? 1 : 0;
 	PutWord(buffer + SNA_PC, cpu->pc);
 
@@ -186,6 +205,11 @@ size_t BuildSna(eDazuzo& m, byte* buffer)
 			continue;
 		memcpy(buffer + size, Bank(m, n), BANK_SIZE);
 		size += BANK_SIZE;
+	}
+	if(is_512k)
+	{
+		memcpy(buffer + size, Bank(m, FIRST_512K_BANK), SNA_512K_EXTRA);
+		size += SNA_512K_EXTRA;
 	}
 	return size;
 }

@@ -26,6 +26,12 @@ int main(int argc, char** argv)
 		const std::string path = sna_dir + (is_48k ? "/48k.sna" : "/128k.sna");
 		ok &= m.SaveSnapshot(path.c_str());
 	}
+	{
+		eDazuzo m;
+		m.Memory512k(true);
+		m.Devices().Out(0x7FFD, 0x45, 0);
+		ok &= m.SaveSnapshot((sna_dir + "/512k.sna").c_str());
+	}
 	const std::string z80_dir = base + "/fuzz_z80_corpus";
 	Bytes v1 = Z80Header(0x8000, 0x20);
 	Bytes memory(3 * kBank, 0);

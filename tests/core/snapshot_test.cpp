@@ -157,6 +157,79 @@ INSTANTIATE_TEST_SUITE_P(Banks, SnaSnapshot128, ::testing::Values(
 	eSna128Case{ 7, true, eMemory::P_ROM_DOS, size_t(xSnapshot::SNA_128K_SIZE) },
 	eSna128Case{ 3, false, eMemory::P_ROM_128, size_t(xSnapshot::SNA_128K_SIZE) }));
 
+void FillAllBanks(eDazuzo& m)
+{
+	for(int n = 0; n < eMemory::RAM_PAGES; ++n)
+		for(int i = 0; i < kBank; ++i)
+			Bank(m, n)[i] = Pattern(n, i);
+}
+
+// The paging port value for a bank with 512K: bank bits 3 and 4 in bits 6 and 7.
+byte Paging512k(int bank)
+{
+	return byte((bank & 7) | (bank & 0x18) << 3);
+}
+
+class SnaSnapshot512 : public ::testing::TestWithParam<int> {};
+
+TEST_P(SnaSnapshot512, RoundTripKeepsAll32Banks)
+{
+	const int top = GetParam();
+	eDazuzo src;
+	src.Memory512k(true);
+	FillAllBanks(src);
+	SetRegisters(*src.CPU());
+	src.Devices().Out(0x7FFD, byte(Paging512k(top) | 0x18), 0);
+	ASSERT_EQ(eMemory::P_RAM0 + top, src.Memory()->PageOf(3));
+	const std::string path = TempPath("512k");
+	ASSERT_TRUE(src.SaveSnapshot(path.c_str()));
+	const Bytes file = xTestFiles::ReadBytes(path);
+	remove(path.c_str());
+	const bool twice = (top & 7) == 2 || (top & 7) == 5;
+	const size_t standard = twice ? xSnapshot::SNA_128K_LONG_SIZE : xSnapshot::SNA_128K_SIZE;
+	ASSERT_EQ(standard + xSnapshot::SNA_512K_EXTRA, file.size());
+	EXPECT_EQ(byte(Paging512k(top) | 0x18), file[49181]);
+
+	eDazuzo dst;
+	dst.Memory512k(true);
+	ASSERT_TRUE(dst.LoadSnapshot("sna", file.data(), file.size()));
+	EXPECT_TRUE(Regs(*src.CPU()) == Regs(*dst.CPU()));
+	for(int n = 0; n < eMemory::RAM_PAGES; ++n)
+		EXPECT_EQ(0, memcmp(Bank(src, n), Bank(dst, n), kBank)) << "bank " << n;
+	EXPECT_EQ(eMemory::P_RAM0 + top, dst.Memory()->PageOf(3));
+	EXPECT_FALSE(dst.Get<eUla>()->ScreenNormal());
+
+	// The file's first part is the 128K image of banks 0-7 with the low bank
+	// bits at 0xC000: what a 128K reader would take of it.
+	eDazuzo plain;
+	ASSERT_TRUE(plain.LoadSnapshot("sna", file.data(), standard));
+	for(int n = 0; n < 8; ++n)
+		EXPECT_EQ(0, memcmp(Bank(src, n), Bank(plain, n), kBank)) << "bank " << n;
+	EXPECT_EQ(eMemory::P_RAM0 + (top & 7), plain.Memory()->PageOf(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, SnaSnapshot512, ::testing::Values(0, 5, 7, 8, 13, 18, 26, 31));
+
+TEST(SnaSnapshot, A128kFileIn512kModePagesOnlyBanks0To7)
+{
+	// The top bits of a 128K file's paging byte name banks the file does not hold.
+	eDazuzo src;
+	FillBanks(src);
+	src.Devices().Out(0x7FFD, 0x03, 0);
+	const std::string path = TempPath("128k_in_512k");
+	ASSERT_TRUE(src.SaveSnapshot(path.c_str()));
+	Bytes file = xTestFiles::ReadBytes(path);
+	remove(path.c_str());
+	ASSERT_EQ(size_t(xSnapshot::SNA_128K_SIZE), file.size());
+	file[49181] |= 0xC0;
+	eDazuzo dst;
+	dst.Memory512k(true);
+	ASSERT_TRUE(dst.LoadSnapshot("sna", file.data(), file.size()));
+	EXPECT_EQ(eMemory::P_RAM0 + 3, dst.Memory()->PageOf(3));
+	// A 128K machine saves no further banks.
+	EXPECT_EQ(0, memcmp(Bank(src, 3), Bank(dst, 3), kBank));
+}
+
 TEST(SnaSnapshot, The128kPagingByteChoosesTheRom)
 {
 	// A 128K file as other programs write it: bank 1 at 0xC000, bit 4 of the
@@ -230,6 +303,10 @@ TEST(SnaSnapshot, WrongSizesAndTypesFail)
 		// 131103 bytes hold five further banks; bank 5 or 2 at 0xC000 needs six.
 		{ "sna", 131103, 5 },
 		{ "sna", 131103, 2 },
+		// The same with 512K's 24 further banks after them.
+		{ "sna", 131103 + 393216, 5 },
+		{ "sna", 131103 + 393216 - 1, 0 },
+		{ "sna", 147487 + 393216 + 1, 0 },
 		{ "tap", 49179, 0 },
 		{ "", 49179, 0 },
 	};
