@@ -119,7 +119,7 @@ bool Screenshot(const eScript& script, FILE* err)
 	return false;
 }
 
-int Run(const eScript& script, FILE* out, FILE* err)
+int Run(const eScript& script, FILE* out, FILE* err, eFrameHook each_frame)
 {
 	eDazuzoHandler* h = DazuzoHandler();
 	eDazuzo* machine = h->Machine();
@@ -197,6 +197,8 @@ int Run(const eScript& script, FILE* out, FILE* err)
 			}
 			h->AudioConsume(i, 0);
 		}
+		if(each_frame)
+			each_frame();
 	}
 	const double seconds = Now() - start;
 	const qword tacts = machine->T() - t0;
@@ -237,7 +239,7 @@ int64_t EmulatedMicroseconds()
 
 }//namespace
 
-int RunHeadless(const eScript& script, FILE* out, FILE* err)
+int RunHeadless(const eScript& script, FILE* out, FILE* err, eFrameHook each_frame)
 {
 	eDazuzoHandler* h = DazuzoHandler();
 	eDazuzoHandler::eSession session;
@@ -251,7 +253,7 @@ int RunHeadless(const eScript& script, FILE* out, FILE* err)
 	h->OnInit();
 	clock_machine = h->Machine();
 	xUi::SetClock(EmulatedMicroseconds);
-	const int result = Run(script, out, err);
+	const int result = Run(script, out, err, each_frame);
 	xUi::SetClock(nullptr);
 	clock_machine = nullptr;
 	h->OnDone();

@@ -1,7 +1,9 @@
 // Writes the files the whole-machine benchmarks run: 128K SNA snapshots of
 // the benchmark programs, a long TZX of standard-speed data blocks and four
-// TRD disk images. Snapshots and tapes are plain formats that any Spectrum
-// emulator opens, so the same files serve the peer comparison.
+// TRD disk images, and a disk the disk system boots (an SCL archive) whose
+// boot program loads a picture from it again and again. Snapshots and tapes
+// are plain formats that any Spectrum emulator opens, so the same files serve
+// the peer comparison.
 //
 // usage: machine_bench_files BIN_DIR OUT_DIR
 //   BIN_DIR holds the assembled programs (NAME.bin, origin 0x8000).
@@ -127,6 +129,94 @@ Bytes LongTape()
 	return tzx;
 }
 
+void Append(Bytes& to, const Bytes& from)
+{
+	to.insert(to.end(), from.begin(), from.end());
+}
+
+// A number in a BASIC line: its digits, then the hidden 5-byte integer form.
+Bytes BasicNumber(int n)
+{
+	const std::string digits = std::to_string(n);
+	Bytes b(digits.begin(), digits.end());
+	const byte hidden[] = { 0x0E, 0, 0, byte(n), byte(n >> 8), 0 };
+	b.insert(b.end(), hidden, hidden + sizeof(hidden));
+	return b;
+}
+
+// One program line: number (high byte first), length, body, ENTER.
+Bytes BasicLine(int number, const Bytes& body)
+{
+	Bytes line = { byte(number >> 8), byte(number), byte(body.size() + 1), byte((body.size() + 1) >> 8) };
+	Append(line, body);
+	line.push_back(0x0D);
+	return line;
+}
+
+// An SCL file header: name, type, start, length, sectors.
+Bytes SclHeader(const char* name, char type, word start, word length, int sectors)
+{
+	Bytes h(14, ' ');
+	for(int i = 0; name[i] && i < 8; ++i)
+		h[i] = byte(name[i]);
+	h[8] = byte(type);
+	PutWord(h, 9, start);
+	PutWord(h, 11, length);
+	h[13] = byte(sectors);
+	return h;
+}
+
+// The boot disk: "boot" (BASIC, starts at line 10) runs
+//   10 RANDOMIZE USR 15619: REM: LOAD "screen" CODE 16384
+//   20 GOTO 10
+// so the disk system reads the 27 sectors of "screen" into the picture
+// without end, through the ROM's own sector loop.
+Bytes BootDisk()
+{
+	enum { T_GOTO = 0xEC, T_RANDOMIZE = 0xF9, T_USR = 0xC0, T_REM = 0xEA, T_LOAD = 0xEF, T_CODE = 0xAF };
+	enum { DOS_ENTRY = 15619, SCREEN = 0x4000, SCREEN_BYTES = 6912, SECTOR = 256 };
+	Bytes load = { T_RANDOMIZE, T_USR };
+	Append(load, BasicNumber(DOS_ENTRY));
+	const char command[] = "\"screen\"";
+	load.push_back(':');
+	load.push_back(T_REM);
+	load.push_back(':');
+	load.push_back(T_LOAD);
+	load.insert(load.end(), command, command + sizeof(command) - 1);
+	load.push_back(T_CODE);
+	Append(load, BasicNumber(SCREEN));
+	Bytes program = BasicLine(10, load);
+	Bytes jump = { T_GOTO };
+	Append(jump, BasicNumber(10));
+	Append(program, BasicLine(20, jump));
+	const word program_length = word(program.size());
+	// The variables' end marker, then the disk system's autostart mark and line.
+	const byte tail[] = { 0x80, 0x80, 0xAA, 10, 0 };
+	program.insert(program.end(), tail, tail + sizeof(tail));
+
+	Bytes screen(SCREEN_BYTES);
+	dword seed = 4242;
+	for(byte& b : screen)
+		b = Noise(seed);
+
+	const int boot_sectors = int(program.size() + SECTOR - 1) / SECTOR;
+	const int screen_sectors = SCREEN_BYTES / SECTOR;
+	const char signature[] = "SINCLAIR";
+	Bytes scl(signature, signature + 8);
+	scl.push_back(2);
+	Append(scl, SclHeader("boot", 'B', word(program_length + 1), program_length, boot_sectors));
+	Append(scl, SclHeader("screen", 'C', SCREEN, SCREEN_BYTES, screen_sectors));
+	program.resize(size_t(boot_sectors) * SECTOR);
+	Append(scl, program);
+	Append(scl, screen);
+	dword sum = 0;
+	for(byte b : scl)
+		sum += b;
+	for(int i = 0; i < 4; ++i)
+		scl.push_back(byte(sum >> (8 * i)));
+	return scl;
+}
+
 Bytes Disk(int n)
 {
 	Bytes trd(TRD_SIZE);
@@ -163,6 +253,7 @@ int main(int argc, char** argv)
 	bool ok = WriteFile(out + "long_tape.tzx", LongTape());
 	for(int d = 0; d < 4; ++d)
 		ok = ok && WriteFile(out + "disk_" + char('a' + d) + ".trd", Disk(d));
+	ok = ok && WriteFile(out + "boot_disk.scl", BootDisk());
 	if(!ok)
 	{
 		fprintf(stderr, "machine_bench_files: cannot write to %s\n", out.c_str());

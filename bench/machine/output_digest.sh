@@ -33,3 +33,5 @@ for p in cpu_busy ay_music beeper_tune endurance ay_stress; do
 done
 run tape_fast --open "$files/tape_blocks.sna" --open "$files/long_tape.tzx" --tape 0 --fast-tape
 run tape_normal --open "$files/tape_blocks.sna" --open "$files/long_tape.tzx" --tape 0
+run disk_boot --open "$files/boot_disk.scl" --key 5:3
+run menu --open "$files/ay_music.sna" --key 5:START:1 --overlay
