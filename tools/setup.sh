@@ -11,6 +11,7 @@ PACKAGES=(
   libsdl1.2-compat-dev libpng-dev libminizip-dev zlib1g-dev libtinyxml-dev
   pasmo opense-basic clang-14 libclang-rt-14-dev
   libspectrum-dev zip
+  retroarch-dev retroarch xvfb xauth
 )
 
 # The console build: the cross compilers, qemu-user to run the result here,

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 extern const byte kRomEditor[ROM_PAGE_SIZE];
 extern const byte kRomBasic48[ROM_PAGE_SIZE];
@@ -66,7 +67,14 @@ eRomSource LoadRomImage(int page, byte* dst, const char* user_dir, const char* s
 	return ROM_BUILT_IN;
 }
 
+static std::string user_rom_dir = VANTOR_USER_ROM_DIR;
+
+void SetUserRomDir(const char* dir)
+{
+	user_rom_dir = dir && *dir ? dir : VANTOR_USER_ROM_DIR;
+}
+
 eRomSource LoadRomImage(int page, byte* dst)
 {
-	return LoadRomImage(page, dst, VANTOR_USER_ROM_DIR, VANTOR_SYSTEM_ROM_DIR);
+	return LoadRomImage(page, dst, user_rom_dir.c_str(), VANTOR_SYSTEM_ROM_DIR);
 }

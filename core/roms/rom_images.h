@@ -26,6 +26,10 @@ enum eRomSource
 // Fills the 16384 bytes of ROM page 0-3 (128K editor, 48K BASIC, service
 // ROM, TR-DOS) from the first source that has a good image.
 eRomSource LoadRomImage(int page, byte* dst);
+// The folder LoadRomImage(page, dst) takes as the user's: VANTOR_USER_ROM_DIR
+// until a front end names another (a frontend's system folder); null or
+// empty restores the default. Takes effect when the machine is next built.
+void SetUserRomDir(const char* dir);
 // The same search with explicit folders; a null folder is skipped.
 eRomSource LoadRomImage(int page, byte* dst, const char* user_dir, const char* system_dir);
 // The image compiled into the program for a page.

@@ -216,3 +216,20 @@ TEST(RomImages, RomsFolderOfTheWorkingDirectory)
 	EXPECT_TRUE(filled);
 	EXPECT_TRUE(dos_unchanged);
 }
+
+// A front end that names another user folder (a frontend's system folder) is
+// searched instead of "roms"; clearing it brings "roms" back.
+TEST(RomImages, UserFolderNamedByTheFrontEnd)
+{
+	eTempDir system_dir;
+	WriteFilled(system_dir.path + "/48.rom", ROM_PAGE_SIZE, 0x5A);
+	static byte page[ROM_PAGE_SIZE];
+	SetUserRomDir(system_dir.path.c_str());
+	const eRomSource named = LoadRomImage(1, page);
+	const bool filled = Filled(page, 0x5A);
+	SetUserRomDir(nullptr);
+	const eRomSource restored = LoadRomImage(1, page);
+	EXPECT_EQ(ROM_USER_FOLDER, named);
+	EXPECT_TRUE(filled);
+	EXPECT_NE(ROM_USER_FOLDER, restored);
+}

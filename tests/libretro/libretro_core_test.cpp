@@ -1,0 +1,201 @@
+// The libretro core driven through its own API as a frontend drives it:
+// loaded with dlopen, fed pad and keyboard input, its picture, sound and
+// save states checked.
+#include "tests/libretro/frontend.h"
+
+#include "host/palette.h"
+#include "tests/platform/test_files.h"
+
+#include <gtest/gtest.h>
+
+namespace xRetroTest
+{
+
+eFrontend* frontend = nullptr;
+
+namespace
+{
+
+using xTestFiles::eTempDir;
+
+const char kCorePath[] = VANTOR_BINARY_DIR "/libretro/vantor_libretro.so";
+
+class LibretroCore : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(core.Load(kCorePath)) << dlerror();
+		frontend = &f;
+		f.system_dir = system_dir.Path();
+	}
+	void TearDown() override
+	{
+		if(started)
+			Stop();
+		frontend = nullptr;
+	}
+	// As RetroArch starts a core: callbacks, environment, init, the game.
+	bool Start(const char* path)
+	{
+		core.set_environment(Environment);
+		core.set_video_refresh(Video);
+		core.set_audio_sample(AudioSample);
+		core.set_audio_sample_batch(AudioBatch);
+		core.set_input_poll(InputPoll);
+		core.set_input_state(InputState);
+		core.init();
+		started = true;
+		retro_game_info game = {};
+		game.path = path;
+		return core.load_game(path ? &game : nullptr);
+	}
+	void Stop()
+	{
+		core.unload_game();
+		core.deinit();
+		started = false;
+	}
+	void Run(int frames)
+	{
+		for(int i = 0; i < frames; ++i)
+			core.run();
+	}
+	void Type(unsigned keycode)
+	{
+		ASSERT_NE(nullptr, f.keyboard);
+		f.keyboard(true, keycode, 0, 0);
+		Run(3);
+		f.keyboard(false, keycode, 0, 0);
+		Run(3);
+	}
+	void Hold(unsigned id, int frames)
+	{
+		f.pad |= 1u << id;
+		Run(frames);
+		f.pad &= ~(1u << id);
+	}
+	// The border's colour, left of the paper half way down.
+	uint16_t Border() const { return f.picture.at(size_t(120) * 320 + 8); }
+
+	eCore core;
+	eFrontend f;
+	eTempDir system_dir;
+	bool started = false;
+};
+
+TEST_F(LibretroCore, DescribesTheMachineAsAFrontendNeedsIt)
+{
+	EXPECT_EQ(unsigned(RETRO_API_VERSION), core.api_version());
+	retro_system_info info;
+	core.get_system_info(&info);
+	EXPECT_STREQ("Vantor", info.library_name);
+	const std::string extensions = info.valid_extensions;
+	for(const char* e : { "sna", "z80", "trd", "scl", "tap", "csw", "tzx", "zip" })
+		EXPECT_NE(std::string::npos, extensions.find(e)) << e;
+	ASSERT_TRUE(Start(nullptr));
+	retro_system_av_info av;
+	core.get_system_av_info(&av);
+	EXPECT_EQ(320u, av.geometry.base_width);
+	EXPECT_EQ(240u, av.geometry.base_height);
+	EXPECT_DOUBLE_EQ(3500000.0 / 71680.0, av.timing.fps);
+	EXPECT_DOUBLE_EQ(44100.0, av.timing.sample_rate);
+	EXPECT_EQ(RETRO_PIXEL_FORMAT_RGB565, f.pixel_format);
+	EXPECT_TRUE(f.declared.count("vantor_mode_48k"));
+	EXPECT_TRUE(f.declared.count("vantor_sound_chip"));
+	EXPECT_TRUE(f.declared.count("vantor_joystick"));
+}
+
+// Every run is one emulated frame: 320 x 240 pixels and 44100 / 48.83 sample frames.
+TEST_F(LibretroCore, EveryRunGivesOneFrameOfPictureAndSound)
+{
+	ASSERT_TRUE(Start(nullptr));
+	Run(1);
+	f.sound.clear();
+	Run(100);
+	EXPECT_EQ(320u, f.width);
+	EXPECT_EQ(240u, f.height);
+	const size_t frames = f.sound.size() / 2;
+	EXPECT_GE(frames, size_t(100 * 903));
+	EXPECT_LE(frames, size_t(100 * 904));
+}
+
+TEST_F(LibretroCore, RefusesAFileItCannotOpen)
+{
+	const std::string missing = system_dir / "missing.tap";
+	EXPECT_FALSE(Start(missing.c_str()));
+}
+
+// The frontend's keyboard types into BASIC: a key typed changes the screen
+// that the same run without it shows.
+TEST_F(LibretroCore, KeyboardReachesTheMachine)
+{
+	f.variables["vantor_mode_48k"] = "on";
+	ASSERT_TRUE(Start(nullptr));
+	Run(200);
+	Run(6);
+	const std::vector<uint16_t> untouched = f.picture;
+	Stop();
+
+	ASSERT_TRUE(Start(nullptr));
+	Run(200);
+	Type(RETROK_p); // PRINT in 48K BASIC
+	EXPECT_NE(untouched, f.picture);
+}
+
+// START on the RetroPad opens our menu over the picture; SELECT with it asks
+// the frontend to shut the core down.
+TEST_F(LibretroCore, PadOpensTheMenuAndQuits)
+{
+	ASSERT_TRUE(Start(nullptr));
+	Run(50);
+	const std::vector<uint16_t> before = f.picture;
+	Hold(RETRO_DEVICE_ID_JOYPAD_START, 2);
+	Run(2);
+	EXPECT_NE(before, f.picture);
+	EXPECT_FALSE(f.shutdown);
+	f.pad = 1u << RETRO_DEVICE_ID_JOYPAD_START | 1u << RETRO_DEVICE_ID_JOYPAD_SELECT;
+	Run(2);
+	f.pad = 0;
+	EXPECT_TRUE(f.shutdown);
+}
+
+// A 48K BASIC of the user's that only sets a blue border and stops.
+bool WriteBlueBorderRom(const std::string& path)
+{
+	std::vector<unsigned char> rom(16384, 0);
+	const unsigned char program[] = { 0xF3, 0x3E, 0x01, 0xD3, 0xFE, 0x76 }; // DI; LD A,1; OUT (254),A; HALT
+	std::copy(program, program + sizeof(program), rom.begin());
+	return xTestFiles::WriteFile(path, rom);
+}
+
+enum { BLUE = 1 };
+
+// The user's own ROMs come from the frontend's system folder.
+TEST_F(LibretroCore, UsersRomsFromTheSystemFolder)
+{
+	ASSERT_TRUE(WriteBlueBorderRom(system_dir / "48.rom"));
+	f.variables["vantor_mode_48k"] = "on";
+	ASSERT_TRUE(Start(nullptr));
+	Run(5);
+	EXPECT_EQ(xHost::palette16[BLUE], Border());
+}
+
+// A core option the player changes takes effect: in 48K mode the next reset
+// starts 48K BASIC (here the user's) instead of the service menu.
+TEST_F(LibretroCore, CoreOptionsChangeTheMachine)
+{
+	ASSERT_TRUE(WriteBlueBorderRom(system_dir / "48.rom"));
+	ASSERT_TRUE(Start(nullptr));
+	Run(5);
+	EXPECT_NE(xHost::palette16[BLUE], Border());
+	f.variables["vantor_mode_48k"] = "on";
+	f.variables_updated = true;
+	Run(1);
+	core.reset();
+	Run(5);
+	EXPECT_EQ(xHost::palette16[BLUE], Border());
+}
+
+}//namespace
+}//namespace xRetroTest
