@@ -1,6 +1,5 @@
 #include "host/audio_pump.h"
 
-#include "options/option.h"
 #include "platform/handler.h"
 
 namespace xHost
@@ -8,31 +7,17 @@ namespace xHost
 
 using namespace xPlatform;
 
-int SelectedSource(const xOptions::eOptionB* sound)
+uint32_t PumpAudio(eHandler& handler, eAudioRing& ring, eAudioThrottle& throttle)
 {
-	const xOptions::eOption<int>* choice = dynamic_cast<const xOptions::eOption<int>*>(sound);
-	return choice ? choice->Get() : AS_AY;
-}
-
-uint32_t PumpAudio(eHandler& handler, int selected, eAudioRing& ring, eAudioThrottle& throttle)
-{
-	const bool heard = !handler.OverlayData() && !handler.IsFullSpeed();
-	uint32_t total = 0;
-	for(int i = handler.AudioSourceCount() - 1; i >= 0; --i)
-	{
-		const size_t ready = handler.AudioReadyCount(i);
-		if(ready && i == selected && heard)
-		{
-			// A source never holds more than a frame or two, far below 4 GB.
-			ring.Append(handler.AudioBuffer(i), uint32_t(ready));
-		}
-		handler.AudioConsume(i, ready);
-		total += uint32_t(ready);
-	}
+	const int16_t* frames = nullptr;
+	// A mix never holds more than the sources' buffers, far below 4 GB.
+	const uint32_t bytes = uint32_t(handler.AudioMix(&frames)) * eAudioRing::FRAME_BYTES;
+	if(bytes)
+		ring.Append(frames, bytes);
 	bool pause;
 	if(throttle.Update(ring.Waiting(), &pause))
 		handler.PauseVideo(pause);
-	return total;
+	return bytes;
 }
 
 }//namespace xHost

@@ -316,7 +316,7 @@ void eSdlHost::UpdateVideo()
 bool eSdlHost::UpdateAudio()
 {
 	SDL_LockAudio();
-	const uint32_t ready = PumpAudio(handler, SelectedSource(sound), *ring, throttle);
+	const uint32_t ready = PumpAudio(handler, *ring, throttle);
 	SDL_UnlockAudio();
 	return ready != 0;
 }

@@ -8,6 +8,7 @@
 #include "core/ula.h"
 #include "options/option.h"
 #include "platform/machine_options.h"
+#include "platform/platform_options.h"
 #include "sound/ay.h"
 #include "sound/beeper.h"
 #include "tape/tape.h"
@@ -21,6 +22,12 @@ namespace xPlatform
 // The console's menu program takes the console back when we quit.
 static const char CONSOLE_MENU_DIR[] = "/usr/gp2x";
 static const char CONSOLE_MENU[] = "/usr/gp2x/gp2xmenu";
+
+// The level of each source in the mix, in eAudioSource order (256 = 1.0).
+// The loudest the machine gets, the AY's three channels at full volume in
+// mono (32766) with the speaker and MIC on (9192), makes 41958: at 199/256
+// that is 32615, inside 16 bits. The tape plays at the speaker's level.
+static const int MIX_GAINS[AS_COUNT] = { 199, 199, 199 };
 
 eDazuzoHandler::eDazuzoHandler() : dazuzo(nullptr), desktop(nullptr), pause_counter(0), sound_sources()
 {
@@ -43,6 +50,9 @@ void eDazuzoHandler::OnInit()
 	sound_sources[AS_BEEPER] = dazuzo->Get<eBeeper>();
 	sound_sources[AS_AY] = dazuzo->Get<eAY>();
 	sound_sources[AS_TAPE] = dazuzo->Get<eTape>();
+	mixer.Clear();
+	for(int i = 0; i < AS_COUNT; ++i)
+		mixer.Add(sound_sources[i], MIX_GAINS[i]);
 	if(session.settings_file)
 		xOptions::LoadOptions();
 	else
@@ -58,6 +68,7 @@ void eDazuzoHandler::OnDone()
 		xOptions::SaveOptions();
 	for(eDeviceSound*& s : sound_sources)
 		s = nullptr;
+	mixer.Clear();
 	delete dazuzo;
 	dazuzo = nullptr;
 	delete desktop;
@@ -223,6 +234,22 @@ void eDazuzoHandler::AudioConsume(int source, size_t bytes)
 	(void)bytes;
 	if(eDeviceSound* s = Source(source))
 		s->ConsumeSamples();
+}
+
+size_t eDazuzoHandler::AudioMix(const int16_t** frames)
+{
+	*frames = mixer.Output();
+	if(!dazuzo)
+		return 0;
+	if(IsFullSpeed())
+	{
+		mixer.Drain();
+		return 0;
+	}
+	mixer.Volume(VolumeFraction());
+	const size_t n = mixer.Mix(HeardSources());
+	mixer.Consume();
+	return n;
 }
 
 }//namespace xPlatform

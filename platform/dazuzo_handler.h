@@ -5,6 +5,7 @@
 
 #include "platform/desktop_link.h"
 #include "platform/handler.h"
+#include "sound/mixer.h"
 
 class eDazuzo;
 class eDeviceSound;
@@ -45,6 +46,7 @@ public:
 	const void* AudioBuffer(int source) override;
 	size_t AudioReadyCount(int source) override;
 	void AudioConsume(int source, size_t bytes) override;
+	size_t AudioMix(const int16_t** frames) override;
 	bool IsFullSpeed() const override;
 	virtual ~eDazuzoHandler();
 
@@ -52,6 +54,9 @@ public:
 	const eSession& Session() const { return session; }
 	eDazuzo* Machine() const { return dazuzo; }
 	int PauseCounter() const { return pause_counter; }
+	// The sources in eAudioSource order; for recording them one by one at
+	// the volume heard.
+	eSoundMixer& Mixer() { return mixer; }
 
 private:
 	eDeviceSound* Source(int source) const;
@@ -60,6 +65,7 @@ private:
 	eDesktopLink* desktop;
 	int pause_counter;
 	eDeviceSound* sound_sources[AS_COUNT];
+	eSoundMixer mixer;
 	eSession session;
 };
 

@@ -93,6 +93,11 @@ public:
 	virtual size_t AudioReadyCount(int source) = 0;
 	// All of the ready bytes were taken; the count is not used.
 	virtual void AudioConsume(int source, size_t bytes) = 0;
+	// What is heard of the frames run since the last call: the sources the
+	// "sound" option names, mixed at the "volume" option's level, as *frames
+	// 16-bit stereo frames (left, then right). Every source is drained, so a
+	// host uses either this or the sources one by one. Nothing at full speed.
+	virtual size_t AudioMix(const int16_t** frames) = 0;
 	virtual bool IsFullSpeed() const = 0;
 
 protected:

@@ -137,31 +137,40 @@ public:
 	}
 } op_tape_fast;
 
+// "all" mixes every source as the real machine does; the others hear one.
 static class eOptionSound : public xOptions::eOptionInt
 {
 public:
+	enum { ALL = 0, FIRST_SOURCE = 1 };
 	eOptionSound()
 	{
 		stored = true;
-		Set(AS_AY);
+		Set(ALL);
 	}
 	const char* Name() const override { return "sound"; }
 	int Order() const override { return ORDER_SOUND; }
 	const char* const* Values() const override
 	{
-		static const char* const values[] = { "beeper", "ay", "tape", nullptr };
+		// After "all", the eAudioSource order.
+		static const char* const values[] = { "all", "beeper", "ay", "tape", nullptr };
 		return values;
 	}
-	void Change(bool next) override { Cycle(0, 3, next); }
+	void Change(bool next) override { Cycle(0, FIRST_SOURCE + AS_COUNT, next); }
+	unsigned Heard() const
+	{
+		const int v = Get();
+		return v >= FIRST_SOURCE && v < FIRST_SOURCE + AS_COUNT ? 1u << (v - FIRST_SOURCE) : ~0u;
+	}
 } op_sound;
 
 static class eOptionVolume : public xOptions::eOptionInt
 {
 public:
+	enum { STEPS = 10, FULL = 256 };
 	eOptionVolume()
 	{
 		stored = true;
-		Set(5);
+		Set(STEPS / 2);
 	}
 	const char* Name() const override { return "volume"; }
 	int Order() const override { return ORDER_VOLUME; }
@@ -171,7 +180,14 @@ public:
 		                                      "60%", "70%", "80%", "90%", "100%", nullptr };
 		return values;
 	}
-	void Change(bool next) override { Cycle(0, 11, next); }
+	void Change(bool next) override { Cycle(0, STEPS + 1, next); }
+	// Steps of a tenth; 50 % is exactly half of 100 %.
+	int Fraction() const
+	{
+		static const int fractions[STEPS + 1] = { 0, 26, 51, 77, 102, 128, 154, 179, 205, 230, FULL };
+		const int v = Get();
+		return v >= 0 && v <= STEPS ? fractions[v] : FULL;
+	}
 } op_volume;
 
 // Pause holds one request on the handler while on. The request is tracked
@@ -273,6 +289,16 @@ int JoystickKeyFlag()
 int SelectedDrive()
 {
 	return op_drive;
+}
+
+unsigned HeardSources()
+{
+	return op_sound.Heard();
+}
+
+int VolumeFraction()
+{
+	return op_volume.Fraction();
 }
 
 bool QuitRequested()

@@ -9,6 +9,10 @@ namespace xPlatform
 int JoystickKeyFlag();
 // The drive (0-3, A-D) that receives an opened disk image.
 int SelectedDrive();
+// The sound sources the "sound" option makes heard: bit i for eAudioSource i.
+unsigned HeardSources();
+// The "volume" option as a fraction of 256 (0 mute, 256 full).
+int VolumeFraction();
 bool QuitRequested();
 void RequestQuit(bool on);
 // The path of the last file opened or saved ("/" at start-up).

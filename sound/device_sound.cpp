@@ -1,6 +1,7 @@
 #include "sound/device_sound.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace xSound
 {
@@ -69,6 +70,18 @@ void eDeviceSound::SetTimings(dword _clock, dword _sample_rate)
 	render_pos = 0;
 	frame_base = 0;
 	write_pos = buffer;
+}
+
+void eDeviceSound::ConsumeSamples(dword count)
+{
+	const dword ready = dword(write_pos - buffer);
+	if(count >= ready)
+	{
+		write_pos = buffer;
+		return;
+	}
+	memmove(buffer, buffer + count, (ready - count) * sizeof(dword));
+	write_pos = buffer + (ready - count);
 }
 
 void eDeviceSound::FrameStart()

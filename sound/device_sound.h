@@ -58,6 +58,8 @@ public:
 	dword ReadyBytes() const { return dword(write_pos - buffer) * BYTES_PER_SAMPLE; }
 	// The host always takes everything ReadyBytes reported.
 	void ConsumeSamples() { write_pos = buffer; }
+	// Takes the first count samples; the rest move to the buffer's start.
+	void ConsumeSamples(dword count);
 
 	dword Clock() const { return clock; }
 	dword SampleRate() const { return sample_rate; }

@@ -25,7 +25,7 @@ public:
 	enum
 	{
 		EAR_BIT = 0x40,
-		SIGNAL_LEVEL = 1000,     // sound level while the signal is high
+		SIGNAL_LEVEL = 8192,     // sound level while the signal is high: the speaker's
 	};
 	static constexpr qword NEVER = 0x7FFFFFFFFFFFFFFFull;
 

@@ -119,6 +119,31 @@ bool Screenshot(const eScript& script, FILE* err)
 	return false;
 }
 
+// The frame's sound into the recordings: single sources first, at the
+// volume heard, then the mix, which drains every source.
+void Record(const eScript& script, std::vector<std::unique_ptr<eWavWriter>>& wavs)
+{
+	eDazuzoHandler* h = DazuzoHandler();
+	eSoundMixer& mixer = h->Mixer();
+	if(!h->IsFullSpeed())
+	{
+		mixer.Volume(VolumeFraction());
+		for(size_t w = 0; w < wavs.size(); ++w)
+		{
+			const int source = script.wavs[w].source;
+			if(source != eScriptWav::MIX)
+				wavs[w]->Write(mixer.Output(), mixer.Mix(1u << source));
+		}
+	}
+	const int16_t* frames = nullptr;
+	const size_t n = h->AudioMix(&frames);
+	for(size_t w = 0; w < wavs.size(); ++w)
+	{
+		if(script.wavs[w].source == eScriptWav::MIX)
+			wavs[w]->Write(frames, n);
+	}
+}
+
 int Run(const eScript& script, FILE* out, FILE* err, eFrameHook each_frame)
 {
 	eDazuzoHandler* h = DazuzoHandler();
@@ -162,8 +187,7 @@ int Run(const eScript& script, FILE* out, FILE* err, eFrameHook each_frame)
 	}
 
 	// The recording covers the frames run, not what opening a snapshot rendered.
-	for(int i = 0; i < AS_COUNT; ++i)
-		h->AudioConsume(i, 0);
+	h->Mixer().Drain();
 
 	eInput input;
 	size_t next_event = 0;
@@ -183,20 +207,7 @@ int Run(const eScript& script, FILE* out, FILE* err, eFrameHook each_frame)
 		if(script.fast_tape && !h->IsFullSpeed() && frame == script.tape_frame)
 			h->OnAction(A_TAPE_FAST_TOGGLE);
 		h->OnLoop();
-		const int heard = h->AudioSourceCount();
-		for(int i = 0; i < AS_COUNT; ++i)
-		{
-			if(i < heard)
-			{
-				const size_t bytes = h->AudioReadyCount(i);
-				for(size_t w = 0; w < wavs.size(); ++w)
-				{
-					if(script.wavs[w].source == i)
-						wavs[w]->Write(static_cast<const uint32_t*>(h->AudioBuffer(i)), bytes / sizeof(uint32_t));
-				}
-			}
-			h->AudioConsume(i, 0);
-		}
+		Record(script, wavs);
 		if(each_frame)
 			each_frame();
 	}

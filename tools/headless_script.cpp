@@ -91,7 +91,9 @@ static bool ParseKey(const std::string& spec, eScriptKey* key)
 
 static bool ParseSource(const std::string& name, int* source)
 {
-	if(name == "beeper")
+	if(name == "mix")
+		*source = eScriptWav::MIX;
+	else if(name == "beeper")
 		*source = xPlatform::AS_BEEPER;
 	else if(name == "ay")
 		*source = xPlatform::AS_AY;
@@ -186,7 +188,7 @@ bool ParseArguments(int argc, const char* const* argv, eScript* script, std::str
 			eScriptWav wav;
 			if(!ParseSource(argv[i + 1], &wav.source))
 			{
-				*error = std::string("--wav: the source is beeper, ay or tape: ") + argv[i + 1];
+				*error = std::string("--wav: the source is mix, beeper, ay or tape: ") + argv[i + 1];
 				return false;
 			}
 			wav.path = argv[i + 2];
@@ -228,7 +230,9 @@ const char* Usage()
 	       "  --set NAME=VALUE     set an option before the machine is reset, e.g. --set \"mode 48k=on\"\n"
 	       "  --screenshot PATH    write the picture after the last frame as PNG\n"
 	       "  --overlay            blend the on-screen menus into the screenshot\n"
-	       "  --wav SOURCE PATH    record beeper, ay or tape as 44100 Hz 16-bit stereo WAV\n"
+	       "  --wav SOURCE PATH    record 44100 Hz 16-bit stereo WAV: mix (what is heard:\n"
+	       "                       the \"sound\" option's sources at its \"volume\"), or\n"
+	       "                       beeper, ay or tape alone at that volume\n"
 	       "  --save PATH          save at the end by type (.sna snapshot, .png picture)\n"
 	       "  --bench              print frames/s and T-states/s of the run on the last line\n"
 	       "  --settings           read vantor.xml at start and write it at the end\n"

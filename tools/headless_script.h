@@ -35,7 +35,8 @@ struct eScriptKey
 
 struct eScriptWav
 {
-	int source;  // xPlatform::eAudioSource
+	enum { MIX = -1 };
+	int source;  // xPlatform::eAudioSource, or MIX: what is heard
 	std::string path;
 };
 

@@ -72,6 +72,23 @@ void eWavWriter::Write(const uint32_t* samples, size_t count)
 	}
 }
 
+void eWavWriter::Write(const int16_t* frames, size_t count)
+{
+	if(!file)
+		return;
+	enum { CHUNK = 1024 };
+	uint32_t words[CHUNK];
+	while(count)
+	{
+		const size_t n = count < size_t(CHUNK) ? count : size_t(CHUNK);
+		for(size_t i = 0; i < n; ++i)
+			words[i] = uint32_t(uint16_t(frames[2 * i])) | uint32_t(uint16_t(frames[2 * i + 1])) << 16;
+		Write(words, n);
+		frames += 2 * n;
+		count -= n;
+	}
+}
+
 bool eWavWriter::Close()
 {
 	if(!file)

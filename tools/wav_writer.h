@@ -22,6 +22,8 @@ public:
 	// Sample words as the sound devices produce them: left in bits 0-15,
 	// right in bits 16-31. Written little-endian whatever the host order.
 	void Write(const uint32_t* samples, size_t count);
+	// count stereo frames of signed samples, left then right.
+	void Write(const int16_t* frames, size_t count);
 	// Completes the header; false when any write failed.
 	bool Close();
 

@@ -1,4 +1,4 @@
-// Protects the per-frame sound hand-over: only the selected source is heard, all are drained, the throttle pauses the handler.
+// Protects the per-frame sound hand-over: the handler's mix goes to the ring whole, nothing at full speed, the throttle pauses the handler.
 #include "host/audio_pump.h"
 
 #include "options/option.h"
@@ -28,6 +28,10 @@ public:
 				buffer[s][i] = uint8_t(0x40 * (s + 1) + i % 61);
 			ready[s] = FRAME_BYTES;
 		}
+		mix.resize(FRAME_BYTES / 2);
+		for(size_t i = 0; i < mix.size(); ++i)
+			mix[i] = int16_t(i * 37 - 9000);
+		mix_ready = FRAME_BYTES / 4;
 	}
 	enum { FRAME_BYTES = 3528 }; // 882 stereo frames: one 50 Hz frame at 44100 Hz
 
@@ -53,11 +57,20 @@ public:
 		ready[s] = 0;
 	}
 	bool IsFullSpeed() const override { return full_speed; }
+	size_t AudioMix(const int16_t** frames) override
+	{
+		++mixes;
+		*frames = mix.data();
+		const size_t n = full_speed ? 0 : mix_ready;
+		mix_ready = 0;
+		return n;
+	}
 
 	void Refill()
 	{
 		for(int s = 0; s < AS_COUNT; ++s)
 			ready[s] = FRAME_BYTES;
+		mix_ready = FRAME_BYTES / 4;
 	}
 
 	bool dialog = false;
@@ -68,6 +81,9 @@ public:
 	size_t ready[AS_COUNT];
 	std::vector<size_t> consumed[AS_COUNT];
 	std::vector<bool> pauses;
+	std::vector<int16_t> mix;
+	size_t mix_ready;
+	int mixes = 0;
 };
 
 std::vector<uint8_t> Drain(eAudioRing& ring)
@@ -80,94 +96,47 @@ std::vector<uint8_t> Drain(eAudioRing& ring)
 	return out;
 }
 
-class eTestSound : public xOptions::eOptionInt
-{
-public:
-	const char* Name() const override { return "test sound"; }
-	const char* const* Values() const override
-	{
-		static const char* const values[] = { "beeper", "ay", "tape", nullptr };
-		return values;
-	}
-};
-
-class eTestSwitch : public xOptions::eOptionBool
-{
-public:
-	const char* Name() const override { return "test switch"; }
-};
-
 }//namespace
 
-TEST(AudioPump, SelectedSourceComesFromTheSoundOption)
+TEST(AudioPump, TheWholeMixGoesToTheRing)
 {
-	EXPECT_EQ(SelectedSource(nullptr), AS_AY);
-	eTestSound sound;
-	for(int v = 0; v < AS_COUNT; ++v)
-	{
-		sound.Set(v);
-		EXPECT_EQ(SelectedSource(&sound), v);
-	}
-	eTestSwitch other;
-	EXPECT_EQ(SelectedSource(&other), AS_AY);
-}
-
-TEST(AudioPump, HearsOneSourceAndDrainsAll)
-{
-	struct Case { const char* what; int selected; bool dialog; bool full_speed_with_sources; bool heard; };
+	struct Case { const char* what; bool dialog; bool full_speed; bool heard; };
 	static const Case cases[] =
 	{
-		{ "no sound option: the AY", SelectedSource(nullptr), false, false, true },
-		{ "beeper", AS_BEEPER, false, false, true },
-		{ "tape", AS_TAPE, false, false, true },
-		{ "dialog open: silence", AS_AY, true, false, false },
-		{ "full speed: silence", AS_AY, false, true, false },
+		{ "running", false, false, true },
+		{ "a dialog open over a running machine", true, false, true },
+		{ "full speed: silence", false, true, false },
 	};
 	for(const Case& c : cases)
 	{
 		SCOPED_TRACE(c.what);
 		eFakeHandler h;
 		h.dialog = c.dialog;
-		h.full_speed = h.sources_at_full_speed = c.full_speed_with_sources;
+		h.full_speed = c.full_speed;
 		eAudioRing ring;
 		eAudioThrottle throttle;
-		EXPECT_EQ(PumpAudio(h, c.selected, ring, throttle), uint32_t(AS_COUNT * eFakeHandler::FRAME_BYTES));
+		EXPECT_EQ(PumpAudio(h, ring, throttle), c.heard ? uint32_t(eFakeHandler::FRAME_BYTES) : 0u);
+		EXPECT_EQ(h.mixes, 1);
 		const std::vector<uint8_t> got = Drain(ring);
 		if(c.heard)
-			EXPECT_EQ(got, h.buffer[c.selected]);
+		{
+			const uint8_t* mix = reinterpret_cast<const uint8_t*>(h.mix.data());
+			EXPECT_EQ(got, std::vector<uint8_t>(mix, mix + eFakeHandler::FRAME_BYTES));
+		}
 		else
 			EXPECT_TRUE(got.empty());
-		for(int s = 0; s < AS_COUNT; ++s)
-		{
-			ASSERT_EQ(h.consumed[s].size(), 1u) << s;
-			EXPECT_EQ(h.consumed[s][0], size_t(eFakeHandler::FRAME_BYTES)) << s;
-		}
 		EXPECT_TRUE(h.pauses.empty());
 	}
 }
 
-TEST(AudioPump, NoSourcesAtFullSpeedTouchesNothing)
+TEST(AudioPump, NoFrameRunLeavesTheRingAlone)
 {
 	eFakeHandler h;
-	h.full_speed = true;
 	eAudioRing ring;
 	eAudioThrottle throttle;
-	EXPECT_EQ(PumpAudio(h, AS_AY, ring, throttle), 0u);
-	EXPECT_EQ(ring.Waiting(), 0u);
-	for(int s = 0; s < AS_COUNT; ++s)
-		EXPECT_TRUE(h.consumed[s].empty());
-}
-
-TEST(AudioPump, EmptySourceIsConsumedWithNothingCopied)
-{
-	eFakeHandler h;
-	h.ready[AS_AY] = 0;
-	eAudioRing ring;
-	eAudioThrottle throttle;
-	EXPECT_EQ(PumpAudio(h, AS_AY, ring, throttle), uint32_t(2 * eFakeHandler::FRAME_BYTES));
-	EXPECT_EQ(ring.Waiting(), 0u);
-	ASSERT_EQ(h.consumed[AS_AY].size(), 1u);
-	EXPECT_EQ(h.consumed[AS_AY][0], 0u);
+	EXPECT_EQ(PumpAudio(h, ring, throttle), uint32_t(eFakeHandler::FRAME_BYTES));
+	EXPECT_EQ(PumpAudio(h, ring, throttle), 0u);
+	EXPECT_EQ(ring.Waiting(), uint32_t(eFakeHandler::FRAME_BYTES));
 }
 
 TEST(AudioPump, PausesOnceWhenBehindAndResumesOnceCaughtUp)
@@ -179,7 +148,7 @@ TEST(AudioPump, PausesOnceWhenBehindAndResumesOnceCaughtUp)
 	for(int frame = 1; frame <= 5; ++frame)
 	{
 		h.Refill();
-		PumpAudio(h, AS_AY, ring, throttle);
+		PumpAudio(h, ring, throttle);
 		EXPECT_EQ(h.pauses.size(), frame < 5 ? 0u : 1u) << frame;
 	}
 	ASSERT_EQ(h.pauses.size(), 1u);
@@ -187,12 +156,12 @@ TEST(AudioPump, PausesOnceWhenBehindAndResumesOnceCaughtUp)
 	// Paused, the machine delivers nothing more while the output plays.
 	std::vector<uint8_t> block(2048);
 	ASSERT_TRUE(ring.Play(block.data(), 1252)); // 16388 left: still behind
-	EXPECT_EQ(PumpAudio(h, AS_AY, ring, throttle), 0u);
+	EXPECT_EQ(PumpAudio(h, ring, throttle), 0u);
 	EXPECT_EQ(h.pauses.size(), 1u);
 	ASSERT_TRUE(ring.Play(block.data(), 4)); // 16384 left: caught up
-	PumpAudio(h, AS_AY, ring, throttle);
+	PumpAudio(h, ring, throttle);
 	ASSERT_EQ(h.pauses.size(), 2u);
 	EXPECT_FALSE(h.pauses[1]);
-	PumpAudio(h, AS_AY, ring, throttle);
+	PumpAudio(h, ring, throttle);
 	EXPECT_EQ(h.pauses.size(), 2u);
 }

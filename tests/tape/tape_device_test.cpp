@@ -76,7 +76,7 @@ TEST(TapeDeck, StartingAndReadingAtOnceMakesTheFirstEdgeHeard)
 	s.tape->StartTape();
 	EXPECT_EQ(s.m.T(), s.tape->NextEdge());
 	EXPECT_FALSE(s.Ear(10));
-	EXPECT_EQ(1000u, s.tape->LevelLeft());
+	EXPECT_EQ(dword(eTape::SIGNAL_LEVEL), s.tape->LevelLeft());
 	EXPECT_TRUE(s.Ear(5011));
 	EXPECT_EQ(0u, s.tape->LevelLeft());
 }
@@ -91,7 +91,7 @@ TEST(TapeDeck, EdgesOfEarlierFramesMakeNoSound)
 	EXPECT_TRUE(s.Ear(10));
 	EXPECT_EQ(0u, s.tape->LevelLeft());
 	EXPECT_FALSE(s.Ear(120000 - 71680 + 1));
-	EXPECT_EQ(1000u, s.tape->LevelLeft());
+	EXPECT_EQ(dword(eTape::SIGNAL_LEVEL), s.tape->LevelLeft());
 }
 
 TEST(TapeDeck, AStopMarkerStopsAndTheNextStartResumesAfterIt)

@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,55 @@ TEST_F(Headless, RecordsTheChosenSoundSource)
 		const size_t samples = (d.size() - 44) / 4;
 		EXPECT_NEAR(double(samples), 9031.7, 2.0) << name;
 	}
+}
+
+// The left samples of a 16-bit stereo WAV written by a run.
+std::vector<int> WavLeft(const std::string& path)
+{
+	eBytes d;
+	if(!xTestFiles::ReadFile(path, &d) || d.size() < 44)
+		return {};
+	std::vector<int> left;
+	for(size_t i = 44; i + 4 <= d.size(); i += 4)
+		left.push_back(int16_t(d[i] | d[i + 1] << 8));
+	return left;
+}
+
+int PeakToPeak(const std::vector<int>& s)
+{
+	if(s.empty())
+		return -1;
+	const auto mm = std::minmax_element(s.begin(), s.end());
+	return *mm.second - *mm.first;
+}
+
+// BEEP 1,0 typed into the built-in BASIC, recorded as heard.
+TEST_F(Headless, BasicBeepIsHeardOnAFreshStartAtTheVolumeSet)
+{
+	const std::vector<std::string> beep = { "--frames", "300", "--key", "150:B", "--key", "158:E", "--key", "166:E",
+		"--key", "174:P", "--key", "182:SPACE", "--key", "190:1", "--key", "198:SYMBOL:3", "--key", "199:N",
+		"--key", "206:0", "--key", "214:ENTER", "--wav", "mix", "m.wav", "--wav", "beeper", "b.wav" };
+	auto run = [&](const char* volume) {
+		std::vector<std::string> args = beep;
+		if(volume)
+		{
+			args.push_back("--set");
+			args.push_back(std::string("volume=") + volume);
+		}
+		const eRun r = Run(args);
+		EXPECT_EQ(r.status, 0) << r.err;
+		EXPECT_EQ(WavLeft(dir / "m.wav"), WavLeft(dir / "b.wav")) << "only the beeper sounds";
+		return PeakToPeak(WavLeft(dir / "m.wav"));
+	};
+	const int fresh = run(nullptr);
+	if(fresh == 0)
+		GTEST_SKIP() << "the machine does not boot to BASIC with the ROMs of this build";
+	EXPECT_GT(fresh, 2000);
+	const int half = run("50%");
+	const int full = run("100%");
+	EXPECT_EQ(half, fresh) << "50 % is the default";
+	EXPECT_NEAR(double(full), 2.0 * half, 4.0);
+	EXPECT_EQ(run("mute"), 0);
 }
 
 TEST_F(Headless, BenchReportsOnTheLastLine)

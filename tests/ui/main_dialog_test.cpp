@@ -56,7 +56,7 @@ TEST_F(MenuTest, FifteenButtonsFromOpenFileToQuit)
 		"save state         ",
 		"load state         ",
 		"joystick   kempston",
-		"sound            ay",
+		"sound           all",
 		"sound chip       ay",
 		"ay stereo       abc",
 		"volume          50%",
