@@ -1,6 +1,5 @@
 #include "disk/wd1793.h"
 
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/rom.h"
 #include "disk/crc16.h"
@@ -119,8 +118,8 @@ bool OnDisk(const eFloppyDisk& disk, const eSectorRef* s)
 }
 }
 
-eWD1793::eWD1793(eDazuzo* m, eRom* r)
-	: machine(m), rom(r), now(0), next(0), state(S_IDLE), next_state(S_IDLE), command(0), data(0), track(0), side(0),
+eWD1793::eWD1793(const eFrameClock& c, eRom* r)
+	: clock(c), rom(r), now(0), next(0), state(S_IDLE), next_state(S_IDLE), command(0), data(0), track(0), side(0),
 	  sector(0), direction(0), requests(0), status(0), system(0), search_end(0), found(nullptr), position(0),
 	  remaining(0), crc(0), crc_start(-1), drive(&drives[0])
 {
@@ -267,7 +266,7 @@ void eWD1793::IoWrite(word port, byte value, int tact)
 
 void eWD1793::Process(int tact)
 {
-	now = machine->T() + qword(int64_t(tact));
+	now = clock.T() + qword(int64_t(tact));
 	eFloppyDrive& d = *drive;
 	if(d.motor_off < now && (system & SYS_HEAD_LOAD))
 		d.motor_off = 0;

@@ -12,9 +12,9 @@
 #pragma once
 
 #include "core/devices.h"
+#include "core/frame_clock.h"
 #include "disk/floppy_drive.h"
 
-class eDazuzo;
 class eRom;
 
 class eWD1793 : public eDevice
@@ -22,7 +22,7 @@ class eWD1793 : public eDevice
 public:
 	enum { DRIVES = 4 };
 
-	eWD1793(eDazuzo* machine, eRom* rom);
+	eWD1793(const eFrameClock& clock, eRom* rom);
 	static eDeviceId Id() { return D_WD1793; }
 
 	void Init() override;
@@ -88,7 +88,7 @@ private:
 	void Stepping();
 	int TrackLength(const eTrack* t) const;
 
-	eDazuzo* machine;
+	const eFrameClock& clock;
 	eRom* rom;
 	qword now;
 	qword next;

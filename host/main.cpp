@@ -15,8 +15,10 @@
 
 #include "options/option.h"
 #include "platform/console_buttons.h"
+#include "platform/dazuzo_handler.h"
 #include "platform/handler.h"
 #include "platform/platform_options.h"
+#include "ui/desktop_link.h"
 
 #include "SDL.h"
 
@@ -350,12 +352,12 @@ void eSdlHost::ShowKeyHelp(bool first_run)
 int main(int, char**)
 {
 	CatchTermination();
-	eHandler* handler = Handler();
-	if(!handler)
-	{
-		fprintf(stderr, "vantor: the emulator is missing from this build\n");
-		return EXIT_FAILED;
-	}
+	// The console program: the settings file, the hand-over to the console's
+	// menu program at the end and the on-screen interface.
+	eDazuzoHandler* handler = DazuzoHandler();
+	eDazuzoHandler::eSession session;
+	session.desktop = &xUi::CreateDesktop;
+	handler->Session(session);
 	eSdlHost host(*handler);
 	return host.Run();
 }

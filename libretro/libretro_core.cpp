@@ -10,13 +10,14 @@
 #include "libretro/retro_input.h"
 #include "libretro/retro_options.h"
 
-#include "core/dazuzo.h"
 #include "core/roms/rom_images.h"
 #include "host/picture.h"
+#include "machine/dazuzo.h"
 #include "options/option.h"
 #include "platform/dazuzo_handler.h"
 #include "platform/platform_options.h"
 #include "ui/desktop.h"
+#include "ui/desktop_link.h"
 
 #include "libretro.h"
 
@@ -209,6 +210,7 @@ RETRO_API void retro_init()
 	eDazuzoHandler::eSession session;
 	session.settings_file = false;
 	session.hand_over = false;
+	session.desktop = &xUi::CreateDesktop;
 	h->Session(session);
 	RequestQuit(false);
 	SetLastFile("/");

@@ -8,7 +8,7 @@
 // replaces good settings with a truncated file.
 #include "options/option.h"
 
-#include "core/replace_file.h"
+#include "files/replace_file.h"
 
 #include <tinyxml.h>
 

@@ -2,10 +2,10 @@
 // and sound sources.
 #include "platform/dazuzo_handler.h"
 
-#include "core/dazuzo.h"
 #include "core/kempston.h"
 #include "core/keyboard.h"
 #include "core/ula.h"
+#include "machine/dazuzo.h"
 #include "options/option.h"
 #include "platform/machine_options.h"
 #include "platform/platform_options.h"

@@ -3,7 +3,7 @@
 // matrix, performs the menu's actions and hands out picture and sound.
 #pragma once
 
-#include "platform/desktop_link.h"
+#include "platform/on_screen_ui.h"
 #include "platform/handler.h"
 #include "sound/mixer.h"
 
@@ -16,14 +16,15 @@ namespace xPlatform
 class eDazuzoHandler : public eHandler
 {
 public:
-	// How a run begins and ends. The console program keeps the defaults;
-	// scripted front ends and tests turn the settings file and the hand-over
-	// to the console's menu program off.
+	// How a run begins and ends. The console program keeps the defaults and
+	// installs the user interface's factory; scripted front ends and tests
+	// turn the settings file and the hand-over to the console's menu program
+	// off. Without a factory no dialog opens.
 	struct eSession
 	{
 		bool settings_file = true;
 		bool hand_over = true;
-		eDesktopFactory desktop = &CreateDesktop;
+		eOnScreenUiFactory desktop = nullptr;
 	};
 
 	eDazuzoHandler();
@@ -62,7 +63,7 @@ private:
 	eDeviceSound* Source(int source) const;
 
 	eDazuzo* dazuzo;
-	eDesktopLink* desktop;
+	eOnScreenUi* desktop;
 	int pause_counter;
 	eDeviceSound* sound_sources[AS_COUNT];
 	eSoundMixer mixer;

@@ -2,12 +2,12 @@
 // screenshot. Each hands the bytes to the machine part that reads them.
 #include "platform/file_type.h"
 
-#include "core/dazuzo.h"
-#include "platform/dazuzo_handler.h"
 #include "disk/wd1793.h"
-#include "tape/tape.h"
+#include "machine/dazuzo.h"
+#include "platform/dazuzo_handler.h"
 #include "platform/platform_options.h"
 #include "platform/screenshot.h"
+#include "tape/tape.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // hardware, applied to the machine the handler owns.
 #include "platform/machine_options.h"
 
-#include "core/dazuzo.h"
+#include "machine/dazuzo.h"
 #include "options/option.h"
 #include "platform/dazuzo_handler.h"
 #include "sound/ay.h"

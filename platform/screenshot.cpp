@@ -1,7 +1,7 @@
 // PNG screenshots through libpng.
 #include "platform/screenshot.h"
 
-#include "core/replace_file.h"
+#include "files/replace_file.h"
 
 #include <png.h>
 

@@ -1,6 +1,6 @@
 #include "platform/tape_control.h"
 
-#include "core/dazuzo.h"
+#include "machine/dazuzo.h"
 #include "platform/dazuzo_handler.h"
 #include "tape/tape.h"
 

@@ -1,14 +1,13 @@
 // Tape playback: the pulse stream against the machine's 64-bit time.
 #include "tape/tape.h"
 
-#include "core/dazuzo.h"
 #include "z80/z80.h"
 
 #include <cstring>
 
 static const dword kBitHigh = 0xFFFFFFFFu;
 
-eTape::eTape(eDazuzo* m) : machine(m), next_edge(NEVER), playing(false), at_end(false), play_pos(0), end_pos(0),
+eTape::eTape(const eFrameClock& c) : clock(c), cpu(nullptr), next_edge(NEVER), playing(false), at_end(false), play_pos(0), end_pos(0),
 	current_block(0), tape_bit(kBitHigh)
 {
 }
@@ -25,7 +24,6 @@ void eTape::Init()
 
 void eTape::RemoveHook()
 {
-	eZ80* cpu = machine->CPU();
 	// The CPU is created after the devices; nothing to remove before it exists.
 	// Only the deck's own hook goes: a hook someone else installed (a
 	// debugger's, a test's) is not the tape's to take away.
@@ -75,7 +73,7 @@ void eTape::StartTape()
 	if(!IsInserted())
 		return;
 	end_pos = image.Size();
-	next_edge = machine->T();
+	next_edge = clock.T();
 	tape_bit = kBitHigh;
 	// A tape of pulse-only blocks has no entries: it plays from its first pulse.
 	play_pos = current_block < image.BlockCount() ? image.Block(current_block).start : 0;
@@ -115,7 +113,7 @@ void eTape::StopTape()
 
 byte eTape::TapeBit(int tact)
 {
-	const qword frame_start = machine->T();
+	const qword frame_start = clock.T();
 	const qword now = frame_start + qword(int64_t(tact));
 	while(now > next_edge)
 	{

@@ -13,10 +13,10 @@
 #pragma once
 
 #include "core/devices.h"
+#include "core/frame_clock.h"
 #include "sound/device_sound.h"
 #include "tape/tape_image.h"
 
-class eDazuzo;
 class eZ80;
 
 class eTape : public eDeviceSound
@@ -29,7 +29,7 @@ public:
 	};
 	static constexpr qword NEVER = 0x7FFFFFFFFFFFFFFFull;
 
-	explicit eTape(eDazuzo* machine);
+	explicit eTape(const eFrameClock& clock);
 	static eDeviceId Id() { return D_TAPE; }
 
 	void Init() override;
@@ -61,6 +61,9 @@ public:
 	// The CPU step hook of fast loading; context is the eTape. Installed with
 	// cpu->StepHook(eTape::FastTapeHook, tape) and removed by every stop.
 	static void FastTapeHook(eZ80* cpu, void* context);
+	// The CPU, once the machine has made it (after the devices): the deck
+	// removes its hook from it on every stop.
+	void Cpu(eZ80* c) { cpu = c; }
 
 	const eTapeImage& Image() const { return image; }
 	dword CurrentBlock() const { return current_block; }
@@ -72,7 +75,8 @@ private:
 	void Stop();
 	void RemoveHook();
 
-	eDazuzo* machine;
+	const eFrameClock& clock;
+	eZ80* cpu;
 	qword next_edge;
 	bool playing;
 	bool at_end;

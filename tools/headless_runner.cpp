@@ -3,7 +3,7 @@
 // snapshot at the end.
 #include "tools/headless_runner.h"
 
-#include "core/dazuzo.h"
+#include "machine/dazuzo.h"
 #include "options/option.h"
 #include "platform/console_buttons.h"
 #include "platform/dazuzo_handler.h"
@@ -11,6 +11,7 @@
 #include "platform/screenshot.h"
 #include "tools/wav_writer.h"
 #include "ui/desktop.h"
+#include "ui/desktop_link.h"
 
 #include <algorithm>
 #include <ctime>
@@ -256,6 +257,7 @@ int RunHeadless(const eScript& script, FILE* out, FILE* err, eFrameHook each_fra
 	eDazuzoHandler::eSession session;
 	session.settings_file = script.settings;
 	session.hand_over = false;
+	session.desktop = &xUi::CreateDesktop;
 	h->Session(session);
 	RequestQuit(false);
 	// As the console program starts: the file browser opens on the root until

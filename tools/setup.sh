@@ -80,14 +80,7 @@ case "${1:-}" in
     install_missing "${PACKAGES[@]}"
     build
     shift
-    if [ -x build/host/vantor ]; then
-      exec build/host/vantor "$@"
-    elif [ -x build/tools/vantor-headless ]; then
-      echo "The SDL program is not built yet; running the headless front end instead."
-      exec build/tools/vantor-headless "$@"
-    else
-      echo "No front end is built yet: the machine core builds, but nothing can show it."
-    fi
+    exec build/host/vantor "$@"
     ;;
   test)
     install_missing "${PACKAGES[@]}"

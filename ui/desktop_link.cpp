@@ -51,7 +51,7 @@ const uint32_t* eDesktopLink::Overlay() const
 	return OverlayBuffer();
 }
 
-xPlatform::eDesktopLink* CreateDesktop()
+xPlatform::eOnScreenUi* CreateDesktop()
 {
 	return new eDesktopLink;
 }

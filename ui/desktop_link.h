@@ -4,7 +4,7 @@
 // browser and keyboard.
 #pragma once
 
-#include "platform/desktop_link.h"
+#include "platform/on_screen_ui.h"
 #include "ui/status_line.h"
 
 namespace xUi
@@ -13,10 +13,10 @@ namespace xUi
 class eDesktop;
 class eMainDialog;
 
-xPlatform::eDesktopLink* CreateDesktop();
+xPlatform::eOnScreenUi* CreateDesktop();
 
 // What CreateDesktop returns; tests reach the controls through it.
-class eDesktopLink : public xPlatform::eDesktopLink
+class eDesktopLink : public xPlatform::eOnScreenUi
 {
 public:
 	eDesktopLink();

@@ -1,5 +1,5 @@
 // Cost of one IN and one OUT through the machine's port dispatch.
-#include "core/dazuzo.h"
+#include "machine/dazuzo.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/rom.h"
 #include "disk/wd1793.h"
+#include "machine/dazuzo.h"
 #include "tests/disk/z80_asm.h"
 #include "z80/z80.h"
 

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "bench/machine/bench_files.h"
-#include "core/dazuzo.h"
+#include "machine/dazuzo.h"
 #include "sound/ay.h"
 #include "sound/beeper.h"
 #include "tape/tape.h"

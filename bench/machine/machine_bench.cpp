@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/machine/bench_files.h"
-#include "core/dazuzo.h"
 #include "core/memory.h"
+#include "machine/dazuzo.h"
 #include "sound/ay.h"
 #include "sound/beeper.h"
 #include "tape/tape.h"

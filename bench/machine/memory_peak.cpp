@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "bench/machine/bench_files.h"
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "disk/wd1793.h"
+#include "machine/dazuzo.h"
 #include "options/option.h"
 #include "platform/dazuzo_handler.h"
 #include "platform/platform_options.h"
+#include "ui/desktop_link.h"
 
 using namespace xPlatform;
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
 	eDazuzoHandler::eSession session;
 	session.settings_file = false;
 	session.hand_over = false;
+	session.desktop = &xUi::CreateDesktop;
 	h->Session(session);
 	RequestQuit(false);
 	h->OnInit();

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "bench/machine/bench_files.h"
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/ula.h"
+#include "machine/dazuzo.h"
 #include "z80/z80.h"
 
 namespace

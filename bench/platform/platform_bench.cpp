@@ -2,6 +2,7 @@
 // key events, the picture as RGB for a screenshot, and opening a zipped tape.
 #include "platform/dazuzo_handler.h"
 #include "platform/screenshot.h"
+#include "ui/desktop_link.h"
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -24,6 +25,7 @@ public:
 		eDazuzoHandler::eSession s;
 		s.settings_file = false;
 		s.hand_over = false;
+		s.desktop = &xUi::CreateDesktop;
 		DazuzoHandler()->Session(s);
 		DazuzoHandler()->OnInit();
 	}

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/ula.h"
+#include "machine/dazuzo.h"
 #include "z80/z80.h"
 
 namespace

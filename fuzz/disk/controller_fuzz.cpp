@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/rom.h"
 #include "disk/wd1793.h"
+#include "machine/dazuzo.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // whatever the input, and must play to its end on the deck.
 #pragma once
 
-#include "core/dazuzo.h"
+#include "machine/dazuzo.h"
 #include "tape/tape.h"
 
 #include <cstdlib>

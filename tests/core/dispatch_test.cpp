@@ -1,7 +1,7 @@
 // Port dispatch: which devices see an IN or OUT, in which order, with which value.
-#include "core/dazuzo.h"
 #include "core/devices.h"
 #include "core/keyboard.h"
+#include "machine/dazuzo.h"
 #include "tape/tape.h"
 
 #include <gtest/gtest.h>

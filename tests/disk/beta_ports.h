@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/rom.h"
 #include "disk/wd1793.h"
+#include "machine/dazuzo.h"
 
 namespace beta
 {

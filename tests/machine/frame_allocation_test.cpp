@@ -1,11 +1,12 @@
 // Protects the frame loop from heap allocation: frames of a machine with every part busy (CPU, screen, beeper, AY, fast tape loading, a disk in a drive), and frames with the menu drawn over it, make no call to operator new.
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "disk/floppy_drive.h"
 #include "disk/wd1793.h"
+#include "machine/dazuzo.h"
 #include "platform/dazuzo_handler.h"
 #include "sound/ay.h"
 #include "tape/tape.h"
+#include "ui/desktop_link.h"
 #include "z80/z80.h"
 
 #include "tests/machine/counting_new.h"
@@ -81,6 +82,7 @@ protected:
 		eDazuzoHandler::eSession session;
 		session.settings_file = false;
 		session.hand_over = false;
+		session.desktop = &xUi::CreateDesktop;
 		h->Session(session);
 		h->OnInit();
 		ASSERT_NE(h->Machine(), nullptr);

@@ -1,5 +1,5 @@
 // Protects opening and saving by file type: extension rules, whole-file reads, the walk through zip archives, refused saves and the last-file record.
-#include "core/dazuzo.h"
+#include "machine/dazuzo.h"
 #include "platform/dazuzo_handler.h"
 #include "platform/file_type.h"
 #include "platform/platform_options.h"
@@ -259,7 +259,7 @@ TEST_F(FileOpen, ZipWithARejectedTapeThenAGoodOne)
 	// A TAP block whose length runs past the end of the image.
 	const std::vector<unsigned char> broken = { 0x40, 0x00, 0xFF, 0x01 };
 	const std::string path = Zip("two.zip", { { "broken.tap", broken }, { "good.tap", xTestFiles::BorderProgramTap(3) } });
-	eTape probe_tape(M());
+	eTape probe_tape(M()->Clock());
 	probe_tape.Init();
 	ASSERT_FALSE(probe_tape.OpenImage("tap", broken.data(), broken.size())) << "the tape reader takes the broken image";
 	EXPECT_TRUE(h->OnOpenFile(path.c_str()));

@@ -1,9 +1,10 @@
 // Protects the handler with the program's own user interface: START's key opens the menu over the picture and takes the keys, and the hand-over at shut-down returns when the console's menu program is missing.
-#include "core/dazuzo.h"
 #include "core/kempston.h"
 #include "core/keyboard.h"
+#include "machine/dazuzo.h"
 #include "platform/dazuzo_handler.h"
 #include "tests/platform/quiet_session.h"
+#include "ui/desktop_link.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ class HandlerDesktop : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		h->Session(xTestHandler::QuietSession(&CreateDesktop));
+		h->Session(xTestHandler::QuietSession(&xUi::CreateDesktop));
 		h->OnInit();
 	}
 	void TearDown() override

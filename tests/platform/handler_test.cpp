@@ -1,7 +1,7 @@
 // Protects the emulator handler: key routing to the user interface, joysticks and matrix, the actions and their results, pausing and full speed, picture, overlay and sound sources.
-#include "core/dazuzo.h"
 #include "core/kempston.h"
 #include "core/keyboard.h"
+#include "machine/dazuzo.h"
 #include "platform/dazuzo_handler.h"
 #include "sound/ay.h"
 #include "sound/beeper.h"
@@ -22,7 +22,7 @@ namespace
 using namespace xPlatform;
 
 // A desktop whose dialog the test opens and closes.
-class eFakeDesktop : public eDesktopLink
+class eFakeDesktop : public eOnScreenUi
 {
 public:
 	eFakeDesktop() { current = this; }
@@ -45,7 +45,7 @@ public:
 };
 eFakeDesktop* eFakeDesktop::current = nullptr;
 
-eDesktopLink* MakeFakeDesktop()
+eOnScreenUi* MakeFakeDesktop()
 {
 	return new eFakeDesktop;
 }

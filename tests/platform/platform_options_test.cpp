@@ -1,7 +1,7 @@
 // Protects the host and machine options: their values, stepping, what their menu presses do to the machine, the accessors and the state file names.
-#include "core/dazuzo.h"
 #include "core/rom.h"
 #include "disk/wd1793.h"
+#include "machine/dazuzo.h"
 #include "options/option.h"
 #include "platform/dazuzo_handler.h"
 #include "platform/platform_options.h"

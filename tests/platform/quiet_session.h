@@ -8,7 +8,7 @@ namespace xTestHandler
 {
 
 // desktop: what opens the dialogs, or null for none.
-inline xPlatform::eDazuzoHandler::eSession QuietSession(xPlatform::eDesktopFactory desktop)
+inline xPlatform::eDazuzoHandler::eSession QuietSession(xPlatform::eOnScreenUiFactory desktop)
 {
 	xPlatform::eDazuzoHandler::eSession session;
 	session.settings_file = false;

@@ -2,10 +2,10 @@
 // tokenised BASIC lines, file headers and whole images.
 #pragma once
 
-#include "core/dazuzo.h"
 #include "core/ula.h"
 #include "disk/floppy_drive.h"
 #include "disk/wd1793.h"
+#include "machine/dazuzo.h"
 
 #include <cstring>
 #include <string>

@@ -1,13 +1,13 @@
 // A whole machine driven frame by frame, with the screen read back as text.
 #pragma once
 
-#include "core/dazuzo.h"
-#include "core/keyboard.h"
 #include "core/kempston.h"
+#include "core/keyboard.h"
 #include "core/memory.h"
 #include "core/ram.h"
 #include "core/rom.h"
 #include "core/ula.h"
+#include "machine/dazuzo.h"
 
 #include "z80/z80.h"
 

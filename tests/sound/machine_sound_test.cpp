@@ -1,7 +1,7 @@
 // Protects the sound heard from the whole machine: CPU programs driving the beeper and the AY
 // give the right pitch, and the band-limiting keeps far less energy near Nyquist than point sampling.
-#include "core/dazuzo.h"
 #include "core/memory.h"
+#include "machine/dazuzo.h"
 #include "sound/ay.h"
 #include "sound/beeper.h"
 #include "tests/sound/signal.h"

@@ -1,7 +1,7 @@
 // With the 48K BASIC booted, typing LOAD "" and starting the tape runs a program from tape.
-#include "core/dazuzo.h"
 #include "core/keyboard.h"
 #include "core/memory.h"
+#include "machine/dazuzo.h"
 #include "tape/tape.h"
 #include "tests/tape/fixtures.h"
 #include "z80/z80.h"

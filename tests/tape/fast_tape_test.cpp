@@ -1,8 +1,8 @@
 // The fast-tape hook: which loops it recognises, the time and counters it skips, and where it stops.
 #include "tape/tape.h"
 
-#include "core/dazuzo.h"
 #include "core/memory.h"
+#include "machine/dazuzo.h"
 #include "tests/tape/fixtures.h"
 #include "z80/z80.h"
 

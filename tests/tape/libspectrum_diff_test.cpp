@@ -12,11 +12,11 @@
 //  - Jumps and calls are not followed by our deck; a loop body is compared once.
 //  - Direct recordings end each of our pulses one sample after its level change: only the total
 //    length is compared.
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/ula.h"
+#include "machine/dazuzo.h"
 #include "tape/tape_image.h"
-#include "tests/core/snapshot_fixtures.h"
+#include "tests/machine/snapshot_fixtures.h"
 #include "tests/platform/test_files.h"
 #include "tests/tape/fixtures.h"
 #include "z80/z80.h"

@@ -1,8 +1,8 @@
 // A machine running the test loader against a TAP holding one data block.
 #pragma once
 
-#include "core/dazuzo.h"
 #include "core/memory.h"
+#include "machine/dazuzo.h"
 #include "tape/tape.h"
 #include "tests/platform/test_files.h"
 #include "tests/tape/fixtures.h"

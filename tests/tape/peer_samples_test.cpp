@@ -1,7 +1,7 @@
 // Third-party edge-case tape files open without harm, with the blocks and texts the format rules give.
 #include "tape/tape.h"
 
-#include "core/dazuzo.h"
+#include "machine/dazuzo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The tape deck: the EAR bit against machine time, starting, stopping, rewinding and the tape's sound.
 #include "tape/tape.h"
 
-#include "core/dazuzo.h"
 #include "core/memory.h"
+#include "machine/dazuzo.h"
 #include "tests/tape/fixtures.h"
 #include "z80/z80.h"
 

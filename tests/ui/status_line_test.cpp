@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/dazuzo.h"
+#include "machine/dazuzo.h"
 #include "platform/status.h"
 #include "tape/tape.h"
 #include "tests/platform/tape_builder.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/dazuzo.h"
 #include "core/keyboard.h"
+#include "machine/dazuzo.h"
 #include "platform/dazuzo_handler.h"
 #include "platform/platform_options.h"
 #include "tests/ui/overlay_probe.h"
@@ -28,7 +28,7 @@ protected:
 		static xUi::eDesktopLink* link = nullptr;
 		return link;
 	}
-	static xPlatform::eDesktopLink* Factory()
+	static xPlatform::eOnScreenUi* Factory()
 	{
 		Link() = new xUi::eDesktopLink;
 		return Link();

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/rom.h"
 #include "core/ula.h"
+#include "machine/dazuzo.h"
 #include "z80/z80.h"
 
 namespace

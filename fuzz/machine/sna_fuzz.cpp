@@ -1,5 +1,5 @@
 // Fuzzes the SNA snapshot loader.
-#include "fuzz/core/snapshot_fuzz.h"
+#include "fuzz/machine/snapshot_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 // The frame cycle of the whole machine and its 64-bit time.
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/rom.h"
+#include "machine/dazuzo.h"
 #include "z80/z80.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Replacing a file through a uniquely named file written beside it and
 // renamed into place.
-#include "core/replace_file.h"
+#include "files/replace_file.h"
 
 #include <cerrno>
 #include <climits>

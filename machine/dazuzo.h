@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/devices.h"
+#include "core/frame_clock.h"
 
 class eMemory;
 class eZ80;
@@ -23,7 +24,8 @@ public:
 	// Runs exactly one video frame.
 	void Update();
 	// T-states of all completed frames; during a frame, the frame's start.
-	qword T() const { return t_total; }
+	qword T() const { return clock.T(); }
+	const eFrameClock& Clock() const { return clock; }
 
 	eZ80* CPU() const { return cpu; }
 	eMemory* Memory() const { return memory; }
@@ -54,5 +56,5 @@ private:
 	eDevices devices;
 	int frame_tacts;
 	int int_len;
-	qword t_total;
+	eFrameClock clock;
 };

@@ -1,7 +1,7 @@
 // One libFuzzer entry for a snapshot reader on a long-lived machine.
 #pragma once
 
-#include "core/dazuzo.h"
+#include "machine/dazuzo.h"
 
 inline void FuzzSnapshot(const char* type, const uint8_t* data, size_t size)
 {

@@ -1,10 +1,10 @@
 // SNA and Z80 snapshots: what a saved or built file restores, and that damaged files fail cleanly.
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/rom.h"
-#include "core/snapshot.h"
 #include "core/ula.h"
-#include "tests/core/snapshot_fixtures.h"
+#include "machine/dazuzo.h"
+#include "machine/snapshot.h"
+#include "tests/machine/snapshot_fixtures.h"
 #include "tests/platform/test_files.h"
 #include "z80/z80.h"
 

@@ -10,13 +10,13 @@
 // them), then banks 8-31 in ascending order. The whole 512K is kept; a
 // reader that knows only 128K sizes refuses the file rather than load half
 // of a program that needs all of it.
-#include "core/snapshot.h"
+#include "machine/snapshot.h"
 
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/ram.h"
 #include "core/rom.h"
 #include "core/ula.h"
+#include "machine/dazuzo.h"
 #include "z80/z80.h"
 
 #include <cstring>

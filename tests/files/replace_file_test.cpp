@@ -1,7 +1,7 @@
 // Whole-file replacement: a writer that fails part way leaves the old file as
 // it was and nothing beside it; links, permission bits, read-only and
 // special files are respected; two writers at once never mix their files.
-#include "core/replace_file.h"
+#include "files/replace_file.h"
 #include "tests/platform/test_files.h"
 
 #include <gtest/gtest.h>

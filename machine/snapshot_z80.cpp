@@ -9,11 +9,11 @@
 // an uncompressed version 1 image shorter than 48 KB, a header or extension
 // cut short, a block header cut short, and a block whose length runs past
 // the end of the data. Blocks before the fault stay loaded.
-#include "core/snapshot.h"
+#include "machine/snapshot.h"
 
-#include "core/dazuzo.h"
 #include "core/memory.h"
 #include "core/rom.h"
+#include "machine/dazuzo.h"
 #include "z80/z80.h"
 
 #include <cstring>

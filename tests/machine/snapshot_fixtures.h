@@ -1,7 +1,7 @@
 // Builders for Z80 snapshot files and recognisable RAM contents.
 #pragma once
 
-#include "core/snapshot.h"
+#include "machine/snapshot.h"
 
 #include <vector>
 

@@ -1,7 +1,8 @@
 // The on-screen user interface as the handler drives it: the desktop with
-// the main dialog inside, reached through four operations. The program's own
-// interface is made by CreateDesktop; tests and front ends without one may
-// install another factory on the handler.
+// the main dialog inside, reached through four operations. The handler makes
+// it through the factory of its session; the program's own interface is
+// xUi::CreateDesktop, which the front ends install. A session without a
+// factory opens no dialog: every key goes to the machine.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,10 @@
 namespace xPlatform
 {
 
-class eDesktopLink
+class eOnScreenUi
 {
 public:
-	virtual ~eDesktopLink() {}
+	virtual ~eOnScreenUi() {}
 	// The key is offered first to the user interface; true when consumed.
 	virtual bool OnKey(char key, int flags) = 0;
 	// A dialog is shown: it owns the keys and its overlay is blended in.
@@ -25,9 +26,6 @@ public:
 	virtual const uint32_t* Overlay() const = 0;
 };
 
-typedef eDesktopLink* (*eDesktopFactory)();
-
-// The program's desktop: font set up, the main dialog inserted.
-eDesktopLink* CreateDesktop();
+typedef eOnScreenUi* (*eOnScreenUiFactory)();
 
 }//namespace xPlatform

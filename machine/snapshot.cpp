@@ -1,8 +1,8 @@
 // Loading a snapshot into the machine and saving its state as SNA.
-#include "core/dazuzo.h"
+#include "machine/dazuzo.h"
 
-#include "core/replace_file.h"
-#include "core/snapshot.h"
+#include "files/replace_file.h"
+#include "machine/snapshot.h"
 #include "z80/z80.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Writes snapshot seeds for the fuzzers: make_seeds <dir>, creating
 // <dir>/fuzz_sna_corpus and <dir>/fuzz_z80_corpus.
-#include "core/dazuzo.h"
 #include "fuzz/seed_corpus.h"
-#include "tests/core/snapshot_fixtures.h"
+#include "machine/dazuzo.h"
+#include "tests/machine/snapshot_fixtures.h"
 
 #include <string>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "core/dazuzo.h"
+#include "machine/dazuzo.h"
 
 #include "core/kempston.h"
 #include "core/keyboard.h"
@@ -12,7 +12,7 @@
 #include "tape/tape.h"
 #include "z80/z80.h"
 
-eDazuzo::eDazuzo() : cpu(nullptr), memory(nullptr), frame_tacts(FRAME_TACTS), int_len(INT_LEN), t_total(0)
+eDazuzo::eDazuzo() : cpu(nullptr), memory(nullptr), frame_tacts(FRAME_TACTS), int_len(INT_LEN)
 {
 	memory = new eMemory;
 	eRom* rom = new eRom(memory);
@@ -24,10 +24,11 @@ eDazuzo::eDazuzo() : cpu(nullptr), memory(nullptr), frame_tacts(FRAME_TACTS), in
 	devices.Register(D_KEMPSTON_MOUSE, new eKempstonMouse);
 	devices.Register(D_BEEPER, new eBeeper);
 	devices.Register(D_AY, new eAY);
-	devices.Register(D_WD1793, new eWD1793(this, rom));
-	devices.Register(D_TAPE, new eTape(this));
+	devices.Register(D_WD1793, new eWD1793(clock, rom));
+	devices.Register(D_TAPE, new eTape(clock));
 	devices.BuildIoTables();
 	cpu = new eZ80(*memory, devices, frame_tacts);
+	Get<eTape>()->Cpu(cpu);
 	cpu->Reset();
 	devices.Reset();
 }
@@ -36,6 +37,7 @@ eDazuzo::~eDazuzo()
 {
 	delete cpu;
 	cpu = nullptr;
+	Get<eTape>()->Cpu(nullptr);
 	// The devices keep pointers into the memory but never touch it on destruction.
 	delete memory;
 	memory = nullptr;
@@ -54,7 +56,7 @@ void eDazuzo::Update()
 	const dword tacts = dword(cpu->T() + cpu->FrameTacts());
 	devices.FrameUpdate();
 	devices.FrameEnd(tacts);
-	t_total += qword(cpu->FrameTacts());
+	clock.Advance(cpu->FrameTacts());
 }
 
 void eDazuzo::Mode48k(bool on)
