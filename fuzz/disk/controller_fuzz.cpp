@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	static eDazuzo machine;
 	eRom* rom = machine.Get<eRom>();
 	rom->SetPage(eMemory::P_ROM_DOS);
-	eWD1793 fdc(&machine, rom);
+	eWD1793 fdc(machine.Clock(), rom);
 	fdc.Init();
 	eFloppyDrive& drive = fdc.Drive(0);
 	drive.disk = new eFloppyDisk(DISK_CYLINDERS, eFloppyDisk::SIDES);
