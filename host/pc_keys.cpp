@@ -113,9 +113,17 @@ ePcKeyEvent ePcKeyboard::OnKey(int sym, bool pressed, bool dialog_open)
 	if(!key || sym < 0 || sym >= SYM_LIMIT || down[sym] == pressed)
 		return ev;
 	// The user interface owns the input while a dialog is shown; a key
-	// pressed before it opened is still let go.
+	// pressed before it opened is still let go. A letter or digit goes to
+	// the interface (a list jumps to it), its release nowhere.
 	if(pressed && dialog_open)
+	{
+		if((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+		{
+			ev.key = key;
+			ev.flags = KF_DOWN;
+		}
 		return ev;
+	}
 	down[sym] = pressed;
 	uint8_t& count = held[uint8_t(key)];
 	if(pressed)

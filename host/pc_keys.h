@@ -6,7 +6,8 @@
 // of the same name, Shift is CAPS SHIFT and the right Ctrl or Alt SYMBOL
 // SHIFT. Typed keys go straight to the keyboard matrix, past the user
 // interface; they are pressed only while no dialog is open, and every key
-// pressed is also released, even if a dialog opened meanwhile.
+// pressed is also released, even if a dialog opened meanwhile. In a dialog
+// a letter or digit press goes to the interface instead.
 // Key numbers are SDL 1.2 key symbols.
 #pragma once
 

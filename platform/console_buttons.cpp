@@ -47,10 +47,14 @@ eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystic
 	case BUTTON_L:
 		state.l = pressed;
 		ev.reset = !dialog_open;
+		if(dialog_open)
+			ev.key = '<'; // a list goes back by a first letter
 		break;
 	case BUTTON_R:
 		state.r = pressed;
 		ev.next_sound = !dialog_open;
+		if(dialog_open)
+			ev.key = '>';
 		break;
 	}
 	return ev;

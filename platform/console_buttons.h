@@ -5,7 +5,8 @@
 // L is held and SYMBOL SHIFT while R is held; a release carries the mode only,
 // so it lets both shifts go in the keyboard matrix. START and SELECT held
 // together ask to quit. L resets and R steps the heard sound source, on both
-// edges, but only while no dialog is open. The SDL program and the headless
+// edges, but only while no dialog is open; in a dialog they send '<' and
+// '>' (a list's previous and next first letter). The SDL program and the headless
 // front end both send buttons through here.
 #pragma once
 

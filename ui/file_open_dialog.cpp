@@ -1,5 +1,6 @@
 #include "ui/file_open_dialog.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/handler.h"
@@ -9,20 +10,24 @@ namespace xUi
 {
 
 static const char kParent[] = "..";
+static const char kDirMark = '/';
 
-// The browser's place on the overlay and its list inside it: 26 lines of up
-// to 16 characters.
-static const eRect kBrowserBound(8, 8, 120, 180);
-static const eRect kListBound(6, 6, 106, 166);
+// The browser's place on the overlay, clear of the status line, and its list
+// inside it: 33 lines of 48 characters.
+static const eRect kBrowserBound(8, 8, 312, 218);
+static const eRect kListBound(6, 6, 298, 204);
 
 static bool IsSeparator(char c)
 {
 	return c == '/' || c == '\\';
 }
 
-eFileOpenDialog::eFileOpenDialog(const char* directory) : list(nullptr), chosen(nullptr)
+eFileOpenDialog::eFileOpenDialog(const char* directory, const char* focus) : list(nullptr), chosen(nullptr)
 {
 	memset(is_dir, 0, sizeof(is_dir));
+	focus_name[0] = '\0';
+	if(focus && strlen(focus) < sizeof(focus_name))
+		strcpy(focus_name, focus);
 	const size_t len = strlen(directory);
 	const bool ends_with_separator = len && IsSeparator(directory[len - 1]);
 	const size_t need = len + (ends_with_separator ? 0 : 1);
@@ -45,15 +50,37 @@ void eFileOpenDialog::Init()
 	list->bound = kListBound;
 	Insert(list);
 	Rescan();
+	if(focus_name[0])
+		list->Select(focus_name);
 }
 
 bool eFileOpenDialog::Add(const char* name, bool dir)
 {
 	const int index = list->Count();
-	if(!list->Insert(name))
+	char shown[kPathBuffer];
+	if(snprintf(shown, sizeof(shown), dir && strcmp(name, kParent) ? "%s/" : "%s", name) >= int(sizeof(shown)))
+		return true; // a name too long to enter or choose is left out
+	if(!list->Insert(shown))
 		return false;
 	is_dir[index] = dir;
 	return true;
+}
+
+void eFileOpenDialog::EntryName(int item, char* name, size_t size) const
+{
+	if(!size)
+		return;
+	name[0] = '\0';
+	const char* shown = list ? list->Item(item) : nullptr;
+	if(!shown)
+		return;
+	size_t len = strlen(shown);
+	if(IsDir(item) && len && shown[len - 1] == kDirMark && strcmp(shown, kParent))
+		--len;
+	if(len >= size)
+		len = size - 1;
+	memcpy(name, shown, len);
+	name[len] = '\0';
 }
 
 void eFileOpenDialog::Rescan()
@@ -62,17 +89,21 @@ void eFileOpenDialog::Rescan()
 	memset(is_dir, 0, sizeof(is_dir));
 	if(!eDirectoryReader::IsRoot(path))
 		Add(kParent, true);
-	// Two passes put the directories before the files without sorting.
+	// Two passes put the directories before the files; each group is sorted.
+	const int first_dir = list->Count();
 	for(eDirectoryReader r(path); r.Valid(); r.Next())
 	{
 		const char* name = r.Name();
 		if(r.IsDir() && strcmp(name, ".") && strcmp(name, kParent) && !Add(name, true))
 			break;
 	}
+	const int first_file = list->Count();
+	list->Sort(first_dir, first_file);
 	xPlatform::eHandler* handler = xPlatform::Handler();
 	for(eDirectoryReader r(path); r.Valid(); r.Next())
 		if(r.IsFile() && handler && handler->IsOpenableFile(r.Name()) && !Add(r.Name(), false))
 			break;
+	list->Sort(first_file, list->Count());
 	list->Select(0);
 }
 
@@ -96,8 +127,8 @@ void eFileOpenDialog::Leave()
 	size_t cut = len;
 	while(cut && !IsSeparator(path[cut - 1]))
 		--cut;
-	char left[kPathBuffer];
-	strcpy(left, path + cut);
+	char left[kPathBuffer + 1];
+	snprintf(left, sizeof(left), "%s%c", path + cut, kDirMark);
 	path[cut] = '\0';
 	Rescan();
 	list->Select(left);
@@ -122,13 +153,11 @@ void eFileOpenDialog::OnNotify(int value, uint8_t from_id)
 	if(value != eList::kChosenValue || chosen || !list)
 		return;
 	const int item = list->Selected();
-	const char* name = list->SelectedItem();
-	if(!name)
+	if(!list->SelectedItem())
 		return;
 	// Copied: a rescan frees the list's texts.
 	char entry[kPathBuffer];
-	strncpy(entry, name, sizeof(entry) - 1);
-	entry[sizeof(entry) - 1] = '\0';
+	EntryName(item, entry, sizeof(entry));
 	if(!IsDir(item))
 		Choose(entry);
 	else if(item == 0 && !strcmp(entry, kParent))

@@ -2,8 +2,8 @@
 // pixel, bit 7 leftmost, stored as 8 rows of 256 bytes (byte 256 r + n is
 // row r of character n). Glyphs sit in rows 1-6 and columns 0-5 of their
 // cell; text is drawn in cells of FontSize() showing rows 1 and down and the
-// leftmost columns. Characters above 0x5F are drawn as the character 0x20
-// lower, so lower-case letters show as capitals.
+// leftmost columns. Printable ASCII (0x20-0x7E) has glyphs, lower case
+// included; everything else is blank.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,6 @@ enum
 	kFontChars = 256,
 	kFontRows = 8,
 	kFontFirstRow = 1, // row 0 of every glyph is blank
-	kFontFolded = 0x5F, // above this, characters fold onto the ones 0x20 lower
 };
 
 struct eFontCell
@@ -34,10 +33,10 @@ eFontCell FontSize();
 // The 2048 bytes of glyph rows.
 const uint8_t* FontData();
 
-// The character whose glyph is drawn for ch.
+// The character whose glyph is drawn for ch: every character has its own.
 inline int FontGlyph(uint8_t ch)
 {
-	return ch > kFontFolded ? ch - 0x20 : ch;
+	return ch;
 }
 
 }//namespace xUi

@@ -2,6 +2,7 @@
 
 #include "platform/handler.h"
 #include "platform/platform_options.h"
+#include "platform/status.h"
 #include "ui/file_open_dialog.h"
 #include "ui/keyboard.h"
 #include "ui/menu.h"
@@ -65,8 +66,18 @@ void eMainDialog::OnNotify(int value, uint8_t from_id)
 	if(from_id == eFileOpenDialog::kBrowserId)
 	{
 		const eFileOpenDialog* browser = static_cast<const eFileOpenDialog*>(shown);
-		if(browser->Chosen())
-			handler->OnOpenFile(browser->Chosen()); // a failed open closes the browser too
+		if(const char* path = browser->Chosen())
+		{
+			const char* base = path;
+			for(const char* c = path; *c; ++c)
+				if(*c == '/')
+					base = c + 1;
+			// A failed open closes the browser too.
+			if(handler->OnOpenFile(path))
+				xPlatform::ShowStatus(xPlatform::SK_INFO, "opened %s", base);
+			else
+				xPlatform::ShowStatus(xPlatform::SK_ERROR, "cannot open %s", base);
+		}
 		close_request = true;
 	}
 	else if(from_id == eKeyboard::kKeyboardId)
@@ -96,7 +107,13 @@ void eMainDialog::Update()
 	{
 		open_file.open_request = 0;
 		Close();
-		eFileOpenDialog* browser = new eFileOpenDialog(xPlatform::LastFileDir());
+		// In the last file's directory, on that file.
+		const char* last = xPlatform::LastFile();
+		const char* base = last;
+		for(const char* c = last; *c; ++c)
+			if(*c == '/' || *c == '\\')
+				base = c + 1;
+		eFileOpenDialog* browser = new eFileOpenDialog(xPlatform::LastFileDir(), base);
 		browser->id = eFileOpenDialog::kBrowserId;
 		Insert(browser);
 	}

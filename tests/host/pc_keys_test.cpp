@@ -66,8 +66,9 @@ TEST(PcKeys, TypingSequences)
 		{ "right Ctrl is SYMBOL SHIFT", {
 			{ SDLK_RCTRL, true, false, 's', P | KF_ALT }, { SDLK_p, true, false, 'P', P | KF_ALT },
 			{ SDLK_RCTRL, false, false, 's', R }, { SDLK_p, false, false, 'P', R } } },
-		{ "a dialog keeps presses away", {
-			{ SDLK_a, true, true, 0, 0 }, { SDLK_a, false, true, 0, 0 }, { SDLK_RETURN, true, true, 0, 0 } } },
+		{ "a dialog keeps presses from the matrix; letters and digits go to it", {
+			{ SDLK_a, true, true, 'A', KF_DOWN }, { SDLK_a, false, true, 0, 0 }, { SDLK_RETURN, true, true, 0, 0 },
+			{ SDLK_7, true, true, '7', KF_DOWN }, { SDLK_SPACE, true, true, 0, 0 } } },
 		{ "a key pressed before the dialog opened is let go", {
 			{ SDLK_q, true, false, 'Q', P }, { SDLK_q, false, true, 'Q', R } } },
 		{ "a repeated press and a stray release change nothing", {

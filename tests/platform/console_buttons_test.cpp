@@ -62,11 +62,11 @@ const Case cases[] =
 	{ "START release with SELECT held", kBoth, 8, false, KF_KEMPSTON, false, 'm', 0x10, false, false, false, kSelect },
 	{ "L press resets; its own press has no CAPS", kFree, 10, true, KF_KEMPSTON, false, 0, 0x11, false, true, false, kL },
 	{ "L release resets again", kL, 10, false, KF_KEMPSTON, false, 0, 0x10, false, true, false, kFree },
-	{ "L press in a dialog only holds L", kFree, 10, true, KF_KEMPSTON, true, 0, 0x11, false, false, false, kL },
-	{ "L release in a dialog", kL, 10, false, KF_KEMPSTON, true, 0, 0x10, false, false, false, kFree },
+	{ "L press in a dialog holds L and sends <", kFree, 10, true, KF_KEMPSTON, true, '<', 0x11, false, false, false, kL },
+	{ "L release in a dialog", kL, 10, false, KF_KEMPSTON, true, '<', 0x10, false, false, false, kFree },
 	{ "R press steps the sound source", kFree, 11, true, KF_KEMPSTON, false, 0, 0x11, false, false, true, kR },
 	{ "R release steps it again", kR, 11, false, KF_KEMPSTON, false, 0, 0x10, false, false, true, kFree },
-	{ "R press in a dialog only holds R", kFree, 11, true, KF_KEMPSTON, true, 0, 0x11, false, false, false, kR },
+	{ "R press in a dialog holds R and sends >", kFree, 11, true, KF_KEMPSTON, true, '>', 0x11, false, false, false, kR },
 };
 
 }//namespace

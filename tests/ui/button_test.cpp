@@ -141,7 +141,7 @@ TEST_F(ButtonTest, TheCaptionIsCentred)
 	EXPECT_EQ(CountColour(eRect(14, 24, 26, 32), kColourText), 0);
 	button->SetText("abc");
 	dialog.Update();
-	EXPECT_TRUE(TextAt(23, 25, "ABC"));
+	EXPECT_TRUE(TextAt(23, 25, "abc"));
 	EXPECT_EQ(CountColour(eRect(14, 24, 23, 32), kColourText), 0);
 }
 

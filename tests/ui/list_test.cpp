@@ -160,7 +160,7 @@ TEST_F(ListTest, FireEnterAndSpaceReportTheChoice)
 	for(uint8_t key : { 'f', 'e', ' ' })
 		EXPECT_TRUE(list->OnKey(key, kKeyPressed));
 	EXPECT_EQ(dialog->events, (std::vector<std::pair<int, int>>{ { 0, 3 }, { 0, 3 }, { 0, 3 } }));
-	EXPECT_FALSE(list->OnKey('Q', kKeyPressed));
+	EXPECT_FALSE(list->OnKey('m', kKeyPressed)); // the menu's key is not the list's
 	EXPECT_FALSE(list->OnKey(0, 0));
 }
 

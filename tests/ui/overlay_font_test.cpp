@@ -1,5 +1,5 @@
 // Protects the overlay primitives and the font: fills, repaints that keep
-// glyphs, text drawn with the built-in glyphs, folding and edge clipping.
+// glyphs, text drawn with the built-in glyphs, both cases and edge clipping.
 #include <gtest/gtest.h>
 
 #include "tests/ui/overlay_probe.h"
@@ -41,10 +41,10 @@ TEST_F(OverlayTest, PrintableCharactersHaveDistinctGlyphs)
 			g += char(font[r * kFontChars + c]);
 		return g;
 	};
-	for(int a = 0x21; a <= 0x5F; ++a)
+	for(int a = 0x21; a <= 0x7E; ++a)
 	{
 		EXPECT_NE(glyph(a), std::string(kFontRows, '\0')) << "character " << a << " is blank";
-		for(int b = a + 1; b <= 0x5F; ++b)
+		for(int b = a + 1; b <= 0x7E; ++b)
 			EXPECT_NE(glyph(a), glyph(b)) << "characters " << a << " and " << b;
 	}
 	EXPECT_EQ(glyph(' '), std::string(kFontRows, '\0'));
@@ -87,15 +87,14 @@ TEST_F(OverlayTest, TextUsesTheGlyphsAndOnlySetsTextPixels)
 	EXPECT_EQ(text, bits);
 }
 
-TEST_F(OverlayTest, LowerCaseIsDrawnAsCapitals)
+TEST_F(OverlayTest, LowerCaseIsDrawnInItsOwnCase)
 {
-	eRect(0, 0, 60, 6).DrawText("abc");
-	eRect(0, 10, 60, 16).DrawText("ABC");
-	for(int y = 0; y < 6; ++y)
-		for(int x = 0; x < 60; ++x)
-			ASSERT_EQ(Pixel(x, y), Pixel(x, y + 10)) << x << "," << y;
-	EXPECT_TRUE(TextAt(0, 0, "ABC"));
-	EXPECT_GT(CountColour(eRect(0, 0, 60, 6), kColourText), 0);
+	eRect(0, 0, 320, 6).DrawText("abcdefghijklmnopqrstuvwxyz");
+	EXPECT_TRUE(TextAt(0, 0, "abcdefghijklmnopqrstuvwxyz"));
+	EXPECT_FALSE(TextAt(0, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+	// Lower case keeps below the capitals' top row, but for the letters that rise.
+	for(const char c : std::string("acemnorsuvwxz"))
+		EXPECT_EQ(FontData()[1 * kFontChars + uint8_t(c)], 0) << c;
 }
 
 TEST_F(OverlayTest, TextStopsAtTheLastWholeCharacterThatFits)

@@ -24,6 +24,8 @@ const eRgb kRgbFocus = { 0x00, 0x80, 0x00 };
 const eRgb kRgbLatched = { 0xB0, 0x00, 0x00 };
 const eRgb kRgbLatchedFocus = { 0x80, 0x00, 0x80 };
 const eRgb kRgbSelected = { 0x00, 0x60, 0xB0 };
+const eRgb kRgbDialog = { 0x28, 0x28, 0x28 };   // the panels hide the picture
+const eRgb kRgbError = { 0x90, 0x00, 0x00 };
 
 struct ePixelExpect
 {
@@ -54,27 +56,28 @@ inline ePictureExpect MenuPicture()
 			{ 131, 19, kRgbFocus, "right end of the focused first line" },
 		},
 		{
-			{ 16, 14, "OPEN FILE         >" },
-			{ 16, 32, "JOYSTICK   KEMPSTON" },
-			{ 16, 56, "VOLUME          50%" },
-			{ 16, 98, "QUIT" },
+			{ 16, 14, "open file         >" },
+			{ 16, 32, "joystick   kempston" },
+			{ 16, 56, "volume          50%" },
+			{ 16, 98, "quit" },
 		},
 	};
 }
 
 // The browser on a directory holding "games" and "elite.tap": ".." selected
-// (blue) on the first line.
+// (blue) on the first line, the directory marked, names in their own case.
 inline ePictureExpect BrowserPicture()
 {
 	return {
 		{
-			{ 113, 14, kRgbSelected, "right end of the selected first line" },
+			{ 305, 14, kRgbSelected, "right end of the selected first line" },
 			{ 26, 19, kRgbSelected, "inside the selected line after its text" },
+			{ 305, 20, kRgbDialog, "the panel beside the second line" },
 		},
 		{
 			{ 14, 14, ".." },
-			{ 14, 20, "GAMES" },
-			{ 14, 26, "ELITE.TAP" },
+			{ 14, 20, "games/" },
+			{ 14, 26, "elite.tap" },
 		},
 	};
 }
@@ -91,10 +94,10 @@ inline ePictureExpect KeyboardPicture()
 		},
 		{
 			{ 152, 15, "1" },
-			{ 149, 63, "CS" },
+			{ 149, 63, "Cs" },
 			{ 168, 63, "Z" },
-			{ 293, 47, "EN" },
-			{ 293, 63, "SP" },
+			{ 293, 47, "En" },
+			{ 293, 63, "Sp" },
 		},
 	};
 }
