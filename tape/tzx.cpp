@@ -44,8 +44,9 @@ enum
 	TZX_CUSTOM = 0x35,
 	TZX_SNAPSHOT = 0x40,
 	TZX_GLUE = 0x5A,              // also the 10-byte file header, "ZXTape!" 0x1A major minor
-	GLUE_SIZE = 10,
-	EMULATION_SIZE = 9,
+	GLUE_FIELDS = 9,              // after the ID byte
+	EMULATION_FIELDS = 8,
+	JUMP_FIELDS = 2,
 	LINE_END = 13,
 	CUSTOM_ID_SIZE = 16,
 	POKE_SIZE = 5,
@@ -104,39 +105,65 @@ struct eReader
 		const byte lo = Byte();
 		return word(lo | (Byte() << 8));
 	}
-	// A text of n bytes, or a fault when it does not fit.
-	const char* Text(size_t n)
+	// The 24-bit lengths of data blocks.
+	dword Triple()
+	{
+		const dword lo = Word();
+		return lo | (dword(Byte()) << 16);
+	}
+	dword Dword()
+	{
+		const dword lo = Word();
+		return lo | (dword(Word()) << 16);
+	}
+	// n bytes in place, or a fault (and null) when they do not fit.
+	const byte* Bytes(size_t n)
 	{
 		if(!Has(n))
 		{
 			ok = false;
 			return nullptr;
 		}
-		const char* t = reinterpret_cast<const char*>(p);
+		const byte* b = p;
 		p += n;
-		return t;
+		return b;
 	}
+	// A text of n bytes, or a fault when it does not fit.
+	const char* Text(size_t n) { return reinterpret_cast<const char*>(Bytes(n)); }
 };
 
 class eTzxParser
 {
 public:
-	eTzxParser(eTapeImage& i, const byte* d, size_t s) : image(i), data(d), size(s), pos(0),
+	eTzxParser(eTapeImage& i, const byte* d, size_t s) : image(i), data(d), size(s),
 		loop_count(0), loop_start(0) {}
 	bool Parse();
 
 private:
-	dword W(size_t at) const { return dword(data[pos + at] | (data[pos + at + 1] << 8)); }
-	dword T(size_t at) const { return W(at) | (dword(data[pos + at + 2]) << 16); }
-	dword D(size_t at) const { return T(at) | (dword(data[pos + at + 3]) << 24); }
-	const byte* At(size_t at) const { return data + pos + at; }
-	// Whether the block's first n bytes (its ID included) are in the data.
-	bool Has(size_t n) const { return size - pos >= n; }
-	// Whether fixed + a length read from the block fit in the data.
-	bool Fits(size_t fixed, dword length) const { return Has(fixed) && length <= size - pos - fixed; }
+	// One block: r starts after the ID byte and ends past the block's last
+	// byte; false when a field runs past the end of the data.
+	bool Block(eReader& r);
+	bool StandardSpeedData(eReader& r);
+	bool TurboSpeedData(eReader& r);
+	bool PureTone(eReader& r);
+	bool PulseSequence(eReader& r);
+	bool PureData(eReader& r);
+	bool DirectRecordingBlock(eReader& r);
+	bool Pause(eReader& r);
+	bool TextEntry(eReader& r);
+	bool LoopStart(eReader& r);
+	bool LoopEnd();
+	bool Described(eReader& r, size_t fields, const char* text);
+	bool CallSequence(eReader& r);
+	bool SelectBlock(eReader& r);
+	bool StopIf48k(eReader& r);
+	bool MessageBlock(eReader& r);
+	bool ArchiveInfoBlock(eReader& r);
+	bool HardwareTypeBlock(eReader& r);
+	bool CustomInfoBlock(eReader& r);
+	bool SnapshotBlock(eReader& r);
 
-	bool Block(size_t& next);
-	bool DataBlock(size_t header, dword n, dword pilot, dword sync1, dword sync2, dword zero,
+	bool DataBlock(const byte* bytes, dword n, dword pilot, dword sync1, dword sync2, dword zero,
 		dword one, dword pilot_count, dword pause, dword last_bits);
 	bool DirectRecording(dword tacts, dword pause, dword last_bits, const byte* samples, dword n);
 	void Message(const char* text, size_t n);
@@ -149,7 +176,6 @@ private:
 	eTapeImage& image;
 	const byte* data;
 	size_t size;
-	size_t pos;
 	dword loop_count;
 	dword loop_start;
 };
@@ -158,15 +184,14 @@ bool eTzxParser::Parse()
 {
 	image.Clear();
 	bool ok = true;
-	while(pos < size)
+	eReader r(data, data + size);
+	while(r.p != r.end)
 	{
-		size_t next = 0;
-		if(!Block(next))
+		if(!Block(r))
 		{
 			ok = false;
 			break;
 		}
-		pos += next;
 	}
 	Finish();
 	// A tape that lists more entries than the table holds plays, but is reported.
@@ -204,13 +229,13 @@ void eTzxParser::Finish()
 	image.FinishBlocks();
 }
 
-bool eTzxParser::DataBlock(size_t header, dword n, dword pilot, dword sync1, dword sync2, dword zero,
+bool eTzxParser::DataBlock(const byte* bytes, dword n, dword pilot, dword sync1, dword sync2, dword zero,
 	dword one, dword pilot_count, dword pause, dword last_bits)
 {
 	char text[eTapeImage::TEXT_SIZE];
-	DescribeDataBlock(At(header), n, text);
+	DescribeDataBlock(bytes, n, text);
 	image.AddBlockEntry(text);
-	return image.AppendBlockPulses(At(header), n, pilot, sync1, sync2, zero, one, pilot_count, pause, last_bits);
+	return image.AppendBlockPulses(bytes, n, pilot, sync1, sync2, zero, one, pilot_count, pause, last_bits);
 }
 
 static dword StandardPilots(const byte* data, dword n)
@@ -391,168 +416,273 @@ void eTzxParser::Choice(eReader r)
 	image.AddBlockEntry(t.s);
 }
 
-bool eTzxParser::Block(size_t& next)
+bool eTzxParser::Block(eReader& r)
 {
-	char text[eTapeImage::TEXT_SIZE];
-	switch(data[pos])
+	switch(r.Byte())
 	{
-	case TZX_STANDARD:
-		if(!Has(5) || !Fits(5, W(3)))
-			return false;
-		next = 5 + W(3);
-		return DataBlock(5, W(3), eTapeImage::PILOT_PULSE, eTapeImage::SYNC1_PULSE, eTapeImage::SYNC2_PULSE,
-			eTapeImage::ZERO_PULSE, eTapeImage::ONE_PULSE, StandardPilots(At(5), W(3)), W(1), 8);
-	case TZX_TURBO:
-		if(!Has(19) || !Fits(19, T(16)))
-			return false;
-		next = 19 + T(16);
-		return DataBlock(19, T(16), W(1), W(3), W(5), W(7), W(9), W(11), W(14), data[pos + 13]);
-	case TZX_TONE:
-		if(!Has(5))
-			return false;
-		image.OpenPulseEntry();
-		next = 5;
-		return image.AppendPulses(W(1), W(3));
-	case TZX_PULSES:
-	{
-		if(!Has(2) || !Fits(2, 2 * dword(data[pos + 1])))
-			return false;
-		const dword count = data[pos + 1];
-		image.OpenPulseEntry();
-		if(!image.Reserve(count))
-			return false;
-		for(dword i = 0; i < count; ++i)
-			image.AppendPulse(W(2 + 2 * i));
-		next = 2 + 2 * count;
-		return true;
-	}
-	case TZX_PURE_DATA:
-		if(!Has(11) || !Fits(11, T(8)))
-			return false;
-		image.OpenPulseEntry();
-		next = 11 + T(8);
-		return image.AppendBlockPulses(At(11), T(8), 0, 0, 0, W(1), W(3), eTapeImage::NO_PILOT, W(6), data[pos + 5]);
-	case TZX_DIRECT:
-		if(!Has(9) || !Fits(9, T(6)))
-			return false;
-		image.AddBlockEntry("direct recording");
-		next = 9 + T(6);
-		return DirectRecording(W(1), W(3), data[pos + 5], At(9), T(6));
-	case TZX_PAUSE:
-		if(!Has(3))
-			return false;
-		next = 3;
-		if(W(1))
-		{
-			snprintf(text, sizeof(text), "pause %d ms", int(W(1)));
-			image.AddBlockEntry(text);
-			return image.AppendPulse(W(1) * eTapeImage::TACTS_PER_MS);
-		}
-		image.AddBlockEntry("stop the tape");
-		return image.AppendPulse(STOP_PULSE_MS * eTapeImage::TACTS_PER_MS) &&
-			image.AppendPulse(eTapeImage::STOP_MARKER);
+	case TZX_STANDARD: return StandardSpeedData(r);
+	case TZX_TURBO: return TurboSpeedData(r);
+	case TZX_TONE: return PureTone(r);
+	case TZX_PULSES: return PulseSequence(r);
+	case TZX_PURE_DATA: return PureData(r);
+	case TZX_DIRECT: return DirectRecordingBlock(r);
+	case TZX_PAUSE: return Pause(r);
 	case TZX_GROUP_START:
-	case TZX_TEXT:
-	{
-		if(!Has(2) || !Fits(2, data[pos + 1]))
-			return false;
-		eText t;
-		t.Add(reinterpret_cast<const char*>(At(2)), data[pos + 1]);
-		// Pulse-only blocks right after a group name or a text share its entry.
-		image.AddBlockEntry(t.s, true);
-		next = 2 + data[pos + 1];
-		return true;
-	}
-	case TZX_GROUP_END:
-		next = 1;
-		return true;
-	case TZX_LOOP_END:
-	{
-		next = 1;
-		// Only the pulses repeat: entries inside the loop are listed once.
-		const dword times = loop_count ? loop_count - 1 : 0;
-		loop_count = 0;
-		return image.RepeatPulses(loop_start, times);
-	}
-	case TZX_JUMP:
-		if(!Has(3))
-			return false;
-		image.AddBlockEntry("* jump");
-		next = 3;
-		return true;
-	case TZX_LOOP_START:
-		if(!Has(3))
-			return false;
-		loop_count = W(1);
-		loop_start = image.Size();
-		next = 3;
-		return true;
-	case TZX_CALL:
-		if(!Has(3) || !Fits(3, 2 * W(1)))
-			return false;
-		image.AddBlockEntry("* call");
-		next = 3 + 2 * W(1);
-		return true;
-	case TZX_RETURN:
-		image.AddBlockEntry("* return");
-		next = 1;
-		return true;
-	case TZX_SELECT:
-		if(!Has(3) || !Fits(3, W(1)))
-			return false;
-		Choice(eReader(At(3), At(3 + W(1))));
-		next = 3 + W(1);
-		return true;
-	case TZX_STOP_48K:
-		if(!Has(5) || !Fits(5, D(1)))
-			return false;
-		image.AddBlockEntry("* stop if 48K");
-		next = 5 + size_t(D(1));
-		return true;
-	case TZX_MESSAGE:
-		if(!Has(3) || !Fits(3, data[pos + 2]))
-			return false;
-		Message(reinterpret_cast<const char*>(At(3)), data[pos + 2]);
-		next = 3 + data[pos + 2];
-		return true;
-	case TZX_ARCHIVE:
-		if(!Has(3) || !Fits(3, W(1)))
-			return false;
-		ArchiveInfo(eReader(At(3), At(3 + W(1))));
-		next = 3 + W(1);
-		return true;
-	case TZX_HARDWARE:
-		if(!Has(2) || !Fits(2, 3 * dword(data[pos + 1])))
-			return false;
-		HardwareInfo(At(2), data[pos + 1]);
-		next = 2 + 3 * dword(data[pos + 1]);
-		return true;
-	case TZX_EMULATION:
-		if(!Has(EMULATION_SIZE))
-			return false;
-		image.AddBlockEntry("* emulation info");
-		next = EMULATION_SIZE;
-		return true;
-	case TZX_CUSTOM:
-		if(!Has(21) || !Fits(21, D(17)))
-			return false;
-		CustomInfo(At(1), eReader(At(21), At(21) + D(17)));
-		next = 21 + size_t(D(17));
-		return true;
-	case TZX_SNAPSHOT:
-		if(!Has(5) || !Fits(5, T(2)))
-			return false;
-		image.AddBlockEntry("* snapshot");
-		next = 5 + T(2);
-		return true;
-	case TZX_GLUE:
-		if(!Has(GLUE_SIZE))
-			return false;
-		next = GLUE_SIZE;
-		return true;
+	case TZX_TEXT: return TextEntry(r);
+	case TZX_GROUP_END: return true;
+	case TZX_JUMP: return Described(r, JUMP_FIELDS, "* jump");
+	case TZX_LOOP_START: return LoopStart(r);
+	case TZX_LOOP_END: return LoopEnd();
+	case TZX_CALL: return CallSequence(r);
+	case TZX_RETURN: return Described(r, 0, "* return");
+	case TZX_SELECT: return SelectBlock(r);
+	case TZX_STOP_48K: return StopIf48k(r);
+	case TZX_MESSAGE: return MessageBlock(r);
+	case TZX_ARCHIVE: return ArchiveInfoBlock(r);
+	case TZX_HARDWARE: return HardwareTypeBlock(r);
+	case TZX_EMULATION: return Described(r, EMULATION_FIELDS, "* emulation info");
+	case TZX_CUSTOM: return CustomInfoBlock(r);
+	case TZX_SNAPSHOT: return SnapshotBlock(r);
+	case TZX_GLUE: return r.Bytes(GLUE_FIELDS) != nullptr;
 	}
 	// A block this deck does not know: its length cannot be told, so the tape ends here.
 	return false;
+}
+
+// 0x10: pause after the block (ms), data length, data; ROM timings.
+bool eTzxParser::StandardSpeedData(eReader& r)
+{
+	const dword pause = r.Word();
+	const dword length = r.Word();
+	const byte* bytes = r.Bytes(length);
+	if(!r.ok)
+		return false;
+	return DataBlock(bytes, length, eTapeImage::PILOT_PULSE, eTapeImage::SYNC1_PULSE, eTapeImage::SYNC2_PULSE,
+		eTapeImage::ZERO_PULSE, eTapeImage::ONE_PULSE, StandardPilots(bytes, length), pause, 8);
+}
+
+// 0x11: pilot, sync 1, sync 2, zero and one pulses, pilot count, bits used in
+// the last byte, pause (ms), 24-bit data length, data.
+bool eTzxParser::TurboSpeedData(eReader& r)
+{
+	const dword pilot = r.Word();
+	const dword sync1 = r.Word();
+	const dword sync2 = r.Word();
+	const dword zero = r.Word();
+	const dword one = r.Word();
+	const dword pilot_count = r.Word();
+	const dword last_bits = r.Byte();
+	const dword pause = r.Word();
+	const dword length = r.Triple();
+	const byte* bytes = r.Bytes(length);
+	if(!r.ok)
+		return false;
+	return DataBlock(bytes, length, pilot, sync1, sync2, zero, one, pilot_count, pause, last_bits);
+}
+
+// 0x12: pulse length, pulse count.
+bool eTzxParser::PureTone(eReader& r)
+{
+	const dword length = r.Word();
+	const dword count = r.Word();
+	if(!r.ok)
+		return false;
+	image.OpenPulseEntry();
+	return image.AppendPulses(length, count);
+}
+
+// 0x13: pulse count, then each pulse's length.
+bool eTzxParser::PulseSequence(eReader& r)
+{
+	const dword count = r.Byte();
+	if(!r.Has(2 * count))
+		return false;
+	image.OpenPulseEntry();
+	if(!image.Reserve(count))
+		return false;
+	for(dword i = 0; i < count; ++i)
+		image.AppendPulse(r.Word());
+	return true;
+}
+
+// 0x14: zero and one pulses, bits used in the last byte, pause (ms), 24-bit
+// data length, data; no pilot and no sync.
+bool eTzxParser::PureData(eReader& r)
+{
+	const dword zero = r.Word();
+	const dword one = r.Word();
+	const dword last_bits = r.Byte();
+	const dword pause = r.Word();
+	const dword length = r.Triple();
+	const byte* bytes = r.Bytes(length);
+	if(!r.ok)
+		return false;
+	image.OpenPulseEntry();
+	return image.AppendBlockPulses(bytes, length, 0, 0, 0, zero, one, eTapeImage::NO_PILOT, pause, last_bits);
+}
+
+// 0x15: T-states per sample, pause (ms), bits used in the last byte, 24-bit
+// sample count in bytes, samples (one bit each, first in bit 7).
+bool eTzxParser::DirectRecordingBlock(eReader& r)
+{
+	const dword tacts = r.Word();
+	const dword pause = r.Word();
+	const dword last_bits = r.Byte();
+	const dword length = r.Triple();
+	const byte* samples = r.Bytes(length);
+	if(!r.ok)
+		return false;
+	image.AddBlockEntry("direct recording");
+	return DirectRecording(tacts, pause, last_bits, samples, length);
+}
+
+// 0x20: pause (ms); 0 stops the tape.
+bool eTzxParser::Pause(eReader& r)
+{
+	const dword ms = r.Word();
+	if(!r.ok)
+		return false;
+	if(ms)
+	{
+		char text[eTapeImage::TEXT_SIZE];
+		snprintf(text, sizeof(text), "pause %d ms", int(ms));
+		image.AddBlockEntry(text);
+		return image.AppendPulse(ms * eTapeImage::TACTS_PER_MS);
+	}
+	image.AddBlockEntry("stop the tape");
+	return image.AppendPulse(STOP_PULSE_MS * eTapeImage::TACTS_PER_MS) &&
+		image.AppendPulse(eTapeImage::STOP_MARKER);
+}
+
+// 0x21 group start and 0x30 text description: length, text.
+bool eTzxParser::TextEntry(eReader& r)
+{
+	const byte length = r.Byte();
+	const char* text = r.Text(length);
+	if(!r.ok)
+		return false;
+	eText t;
+	t.Add(text, length);
+	// Pulse-only blocks right after a group name or a text share its entry.
+	image.AddBlockEntry(t.s, true);
+	return true;
+}
+
+// 0x24: repetitions.
+bool eTzxParser::LoopStart(eReader& r)
+{
+	const dword times = r.Word();
+	if(!r.ok)
+		return false;
+	loop_count = times;
+	loop_start = image.Size();
+	return true;
+}
+
+// 0x25: no fields.
+bool eTzxParser::LoopEnd()
+{
+	// Only the pulses repeat: entries inside the loop are listed once.
+	const dword times = loop_count ? loop_count - 1 : 0;
+	loop_count = 0;
+	return image.RepeatPulses(loop_start, times);
+}
+
+// A block of fixed size this deck lists but does not follow.
+bool eTzxParser::Described(eReader& r, size_t fields, const char* text)
+{
+	if(!r.Bytes(fields))
+		return false;
+	image.AddBlockEntry(text);
+	return true;
+}
+
+// 0x26: count, then each call's 16-bit offset.
+bool eTzxParser::CallSequence(eReader& r)
+{
+	const dword count = r.Word();
+	if(!r.Bytes(2 * count))
+		return false;
+	image.AddBlockEntry("* call");
+	return true;
+}
+
+// 0x28: block length, then the choices.
+bool eTzxParser::SelectBlock(eReader& r)
+{
+	const dword length = r.Word();
+	const byte* body = r.Bytes(length);
+	if(!r.ok)
+		return false;
+	Choice(eReader(body, body + length));
+	return true;
+}
+
+// 0x2A: 32-bit block length (0), nothing else.
+bool eTzxParser::StopIf48k(eReader& r)
+{
+	const dword length = r.Dword();
+	if(!r.Bytes(length))
+		return false;
+	image.AddBlockEntry("* stop if 48K");
+	return true;
+}
+
+// 0x31: display time (s), length, text of lines ended by 13.
+bool eTzxParser::MessageBlock(eReader& r)
+{
+	r.Byte();   // the display time: the entries stay listed
+	const byte length = r.Byte();
+	const char* text = r.Text(length);
+	if(!r.ok)
+		return false;
+	Message(text, length);
+	return true;
+}
+
+// 0x32: block length, then the strings.
+bool eTzxParser::ArchiveInfoBlock(eReader& r)
+{
+	const dword length = r.Word();
+	const byte* body = r.Bytes(length);
+	if(!r.ok)
+		return false;
+	ArchiveInfo(eReader(body, body + length));
+	return true;
+}
+
+// 0x33: count, then three bytes each: type, ID, relation.
+bool eTzxParser::HardwareTypeBlock(eReader& r)
+{
+	const dword count = r.Byte();
+	const byte* items = r.Bytes(3 * count);
+	if(!r.ok)
+		return false;
+	HardwareInfo(items, count);
+	return true;
+}
+
+// 0x35: 16-character ID, 32-bit length, the information.
+bool eTzxParser::CustomInfoBlock(eReader& r)
+{
+	const byte* id = r.Bytes(CUSTOM_ID_SIZE);
+	const dword length = r.Dword();
+	const byte* body = r.Bytes(length);
+	if(!r.ok)
+		return false;
+	CustomInfo(id, eReader(body, body + length));
+	return true;
+}
+
+// 0x40: snapshot type, 24-bit length, the snapshot (not loaded).
+bool eTzxParser::SnapshotBlock(eReader& r)
+{
+	r.Byte();   // the snapshot type
+	const dword length = r.Triple();
+	if(!r.Bytes(length))
+		return false;
+	image.AddBlockEntry("* snapshot");
+	return true;
 }
 
 }//namespace
