@@ -5,7 +5,7 @@
 #include <cstring>
 
 eTapeImage::eTapeImage() : length_count(0), stream(nullptr), size(0), capacity(0), blocks(nullptr),
-	block_count(0), pulse_entry_open(false), entries_dropped(false)
+	block_count(0), block_capacity(0), pulse_entry_open(false), entries_dropped(false)
 {
 	memset(lengths, 0, sizeof(lengths));
 }
@@ -22,7 +22,7 @@ void eTapeImage::Clear()
 	stream = nullptr;
 	blocks = nullptr;
 	size = capacity = 0;
-	block_count = 0;
+	block_count = block_capacity = 0;
 	length_count = 0;
 	pulse_entry_open = false;
 	entries_dropped = false;
@@ -57,10 +57,21 @@ bool eTapeImage::Reserve(dword k)
 {
 	if(k > STREAM_LIMIT - size)
 		return false;
-	const dword wanted = (size + k + STREAM_STEP) / STREAM_STEP * STREAM_STEP;
-	if(capacity >= wanted)
+	const dword needed = size + k;
+	if(capacity > needed)
 		return true;
-	stream = static_cast<byte*>(realloc(stream, wanted));
+	// Half as much again as now, at least the next whole step past what is
+	// needed, and never more than a step past the limit.
+	dword wanted = capacity + capacity / 2;
+	if(wanted < needed + 1)
+		wanted = needed + 1;
+	if(wanted > STREAM_LIMIT)
+		wanted = STREAM_LIMIT;
+	wanted = (wanted + STREAM_STEP) / STREAM_STEP * STREAM_STEP;
+	byte* grown = static_cast<byte*>(realloc(stream, wanted));
+	if(!grown)
+		return false;
+	stream = grown;
 	capacity = wanted;
 	return true;
 }
@@ -109,7 +120,20 @@ void eTapeImage::AddBlockEntry(const char* text, bool keep_open)
 		entries_dropped = true;
 		return;
 	}
-	blocks = static_cast<eBlock*>(realloc(blocks, (block_count + 1) * sizeof(eBlock)));
+	if(block_count == block_capacity)
+	{
+		dword wanted = block_capacity ? block_capacity + block_capacity / 2 : dword(BLOCK_STEP);
+		if(wanted > BLOCK_LIMIT)
+			wanted = BLOCK_LIMIT;
+		eBlock* grown = static_cast<eBlock*>(realloc(blocks, wanted * sizeof(eBlock)));
+		if(!grown)
+		{
+			entries_dropped = true;
+			return;
+		}
+		blocks = grown;
+		block_capacity = wanted;
+	}
 	eBlock& b = blocks[block_count++];
 	memset(&b, 0, sizeof(b));
 	strncpy(b.text, text, TEXT_MAX);

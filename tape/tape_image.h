@@ -14,7 +14,11 @@ public:
 		PULSE_LENGTHS = 256,
 		TEXT_SIZE = 280,                // NUL included: at most 279 characters
 		TEXT_MAX = TEXT_SIZE - 1,
-		STREAM_STEP = 16384,            // the stream grows in steps of this many pulses
+		// The stream's room is a multiple of this many pulses; it grows by
+		// half again each time it must, so a tape of many small blocks costs
+		// a few dozen moves of the stream, not one per block.
+		STREAM_STEP = 16384,
+		BLOCK_STEP = 16,                // the block table's first room, growing the same way
 		// Far more than any real tape holds (about three hours of the densest
 		// loader); keeps a hostile loop or length from exhausting memory and
 		// the 32-bit positions from wrapping.
@@ -68,7 +72,8 @@ public:
 	// A block starting at the current end of the stream. Texts longer than
 	// 279 characters are cut. keep_open leaves a following run of pulse-only
 	// blocks sharing this entry (group names and text descriptions). Past
-	// BLOCK_LIMIT entries nothing is added and EntriesDropped becomes true.
+	// BLOCK_LIMIT entries, or when memory runs out, nothing is added and
+	// EntriesDropped becomes true.
 	void AddBlockEntry(const char* text, bool keep_open = false);
 	bool EntriesDropped() const { return entries_dropped; }
 	// Pilot, syncs, the bits of n bytes (only the top last_bits of the last
@@ -87,6 +92,7 @@ public:
 	dword LengthCount() const { return length_count; }
 	dword Length(dword index) const { return lengths[index]; }
 	dword BlockCount() const { return block_count; }
+	dword BlockCapacity() const { return block_capacity; }
 	const eBlock& Block(dword i) const { return blocks[i]; }
 	eBlock& Block(dword i) { return blocks[i]; }
 	bool PulseEntryOpen() const { return pulse_entry_open; }
@@ -104,6 +110,7 @@ private:
 	dword capacity;
 	eBlock* blocks;
 	dword block_count;
+	dword block_capacity;
 	bool pulse_entry_open;
 	bool entries_dropped;
 };

@@ -113,4 +113,19 @@ TEST(TapImage, MoreBlocksThanTheEntryTableHoldsPlayButFail)
 	EXPECT_EQ(per_block * (eTapeImage::BLOCK_LIMIT + 1), image.Size());
 }
 
+TEST(TapImage, AHundredThousandTinyBlocksStopAtTheStreamLimit)
+{
+	// 300 KB of three-byte blocks would make 320 million pulses.
+	const Bytes block = TapBlock(Bytes{ 0x04 });
+	Bytes tap;
+	for(dword i = 0; i < 100000; ++i)
+		Put(tap, block);
+	eTapeImage image;
+	EXPECT_FALSE(ParseTap(image, tap.data(), tap.size()));
+	EXPECT_EQ(dword(eTapeImage::BLOCK_LIMIT), image.BlockCount());
+	const dword per_block = 3220 + 2 + 16 + 1;
+	EXPECT_EQ(dword(eTapeImage::STREAM_LIMIT) / per_block * per_block, image.Size());
+	EXPECT_LE(image.Capacity(), dword(eTapeImage::STREAM_LIMIT + eTapeImage::STREAM_STEP));
+}
+
 }//namespace

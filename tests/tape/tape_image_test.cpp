@@ -68,6 +68,34 @@ TEST(PulseStream, GrowsInWholeStepsAheadOfEachBlock)
 	EXPECT_GE(image.Capacity(), image.Size());
 }
 
+// Growing by a constant step made a tape of many small blocks move the whole
+// stream once per step: minutes and gigabytes under the sanitizers.
+TEST(PulseStream, AndBlockTableGrowGeometrically)
+{
+	eTapeImage image;
+	int stream_moves = 0, table_moves = 0;
+	dword capacity = 0, block_capacity = 0;
+	// 16,000 short blocks of a ROM-timed pilot, as a TAP of tiny blocks
+	// makes: 52 million pulses in 16,000 entries.
+	for(dword i = 0; i < 16000; ++i)
+	{
+		image.AddBlockEntry("block");
+		ASSERT_TRUE(image.AppendPulses(2168, 3220)) << i;
+		ASSERT_TRUE(image.AppendPulse(3500000)) << i;
+		stream_moves += image.Capacity() != capacity;
+		table_moves += image.BlockCapacity() != block_capacity;
+		capacity = image.Capacity();
+		block_capacity = image.BlockCapacity();
+	}
+	EXPECT_EQ(16000u, image.BlockCount());
+	EXPECT_EQ(16000u * 3221, image.Size());
+	EXPECT_LE(stream_moves, 24);
+	EXPECT_LE(table_moves, 24);
+	// Room stays within half again of what is used.
+	EXPECT_LE(image.Capacity(), image.Size() / 2 * 3 + eTapeImage::STREAM_STEP);
+	EXPECT_LE(image.BlockCapacity(), dword(eTapeImage::BLOCK_LIMIT));
+}
+
 TEST(PulseStream, RefusesToGrowPastItsLimit)
 {
 	eTapeImage image;
