@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace xPlatform
 {
@@ -42,9 +43,23 @@ static bool OpenPlainFile(eFileType* type, const char* name)
 	return ok;
 }
 
+// What one archive open may inflate in all: room for two of the largest
+// files, so a directory listing one large entry many times, or entries that
+// share their bytes, ends in a moment instead of inflating it again and again.
+enum { ZIP_INFLATE_LIMIT = 2 * MAX_FILE_SIZE };
+
+// The entries of one open: the inflate budget left and where the entries
+// already opened keep their bytes.
+struct eZipWalk
+{
+	size_t budget = ZIP_INFLATE_LIMIT;
+	std::set<ZPOS64_T> seen;
+	bool exhausted = false;
+};
+
 // The current archive entry, if its name has a known extension and all of
 // its bytes can be read, handed to its type.
-static bool OpenZipEntry(unzFile zip)
+static bool OpenZipEntry(unzFile zip, eZipWalk& walk)
 {
 	enum { NAME_BUFFER = 1024 };
 	char name[NAME_BUFFER];
@@ -62,10 +77,27 @@ static bool OpenZipEntry(unzFile zip)
 	eFileType* type = eFileType::Find(extension);
 	if(!type || info.uncompressed_size > MAX_FILE_SIZE)
 		return false;
+	if(info.uncompressed_size > walk.budget)
+	{
+		walk.exhausted = true;
+		return false;
+	}
 	if(unzOpenCurrentFile(zip) != UNZ_OK)
 		return false;
+	// A record naming bytes an earlier record named is not read again.
+	if(!walk.seen.insert(unzGetCurrentFileZStreamPos64(zip)).second)
+	{
+		unzCloseCurrentFile(zip);
+		return false;
+	}
 	const size_t size = info.uncompressed_size;
+	walk.budget -= size;
 	uint8_t* buffer = static_cast<uint8_t*>(malloc(size + 1));
+	if(!buffer)
+	{
+		unzCloseCurrentFile(zip);
+		return false;
+	}
 	size_t done = 0;
 	while(done < size)
 	{
@@ -86,9 +118,10 @@ static bool OpenZip(const char* name)
 	unzFile zip = unzOpen(name);
 	if(!zip)
 		return false;
+	eZipWalk walk;
 	bool ok = false;
-	for(int r = unzGoToFirstFile(zip); r == UNZ_OK && !ok; r = unzGoToNextFile(zip))
-		ok = OpenZipEntry(zip);
+	for(int r = unzGoToFirstFile(zip); r == UNZ_OK && !ok && !walk.exhausted; r = unzGoToNextFile(zip))
+		ok = OpenZipEntry(zip, walk);
 	unzClose(zip);
 	return ok;
 }

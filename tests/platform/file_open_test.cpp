@@ -56,10 +56,11 @@ protected:
 		EXPECT_TRUE(xTestFiles::WriteFile(path, data));
 		return path;
 	}
-	std::string Zip(const std::string& name, const std::vector<xTestFiles::eZipEntry>& entries)
+	std::string Zip(const std::string& name, const std::vector<xTestFiles::eZipEntry>& entries,
+	                int level = Z_DEFAULT_COMPRESSION)
 	{
 		const std::string path = dir / name;
-		EXPECT_TRUE(xTestFiles::WriteZip(path, entries));
+		EXPECT_TRUE(xTestFiles::WriteZip(path, entries, level));
 		return path;
 	}
 	eDazuzo* M() { return h->Machine(); }
@@ -244,6 +245,35 @@ TEST_F(FileOpen, DamagedArchivesFailCleanly)
 		EXPECT_FALSE(h->OnOpenFile(path.c_str())) << path;
 		EXPECT_TRUE(probe.offered.empty()) << path;
 	}
+}
+
+// A directory listing one large entry many times, or many large entries,
+// inflated each again: minutes for a few hundred records.
+TEST_F(FileOpen, ZipOpenInflatesEachEntryOnceAndBoundsTheTotal)
+{
+	// The largest entry a type takes, refused by the probe after inflating.
+	const std::vector<unsigned char> large(MAX_FILE_SIZE, 'N');
+	const std::string once = Zip("once.zip", { { "big.tst", large } }, Z_BEST_SPEED);
+	std::vector<unsigned char> bytes;
+	ASSERT_TRUE(xTestFiles::ReadFile(once, &bytes));
+	const std::vector<unsigned char> repeated = xTestFiles::RepeatFirstRecord(bytes, 2000);
+	ASSERT_FALSE(repeated.empty());
+	const std::string path = Write("repeated.zip", repeated);
+	EXPECT_FALSE(h->OnOpenFile(path.c_str()));
+	ASSERT_EQ(probe.offered.size(), 1u);
+	EXPECT_EQ(probe.offered[0].size(), size_t(MAX_FILE_SIZE));
+	// Distinct large entries: the first two fit the bound, then the walk ends
+	// even though a good entry follows.
+	probe.offered.clear();
+	const std::string many = Zip("many.zip", { { "1.tst", large }, { "2.tst", large }, { "3.tst", large },
+	                                           { "ok.tst", Bytes("OK") } }, Z_BEST_SPEED);
+	EXPECT_FALSE(h->OnOpenFile(many.c_str()));
+	EXPECT_EQ(probe.offered.size(), 2u);
+	// Small entries after one large one are still reached.
+	probe.offered.clear();
+	const std::string mixed = Zip("mixed.zip", { { "1.tst", large }, { "ok.tst", Bytes("OK") } }, Z_BEST_SPEED);
+	EXPECT_TRUE(h->OnOpenFile(mixed.c_str()));
+	EXPECT_EQ(probe.offered.size(), 2u);
 }
 
 TEST_F(FileOpen, ZipWithATextFileThenATapeLoadsTheTape)
