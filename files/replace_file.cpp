@@ -126,6 +126,26 @@ const char* LastFailure()
 	return last_failure;
 }
 
+bool MayReplaceFile(const char* path)
+{
+	last_failure = "";
+	if(!path || !*path)
+		return Fail("no file name");
+	char target[PATH_MAX];
+	if(!FinalTarget(path, target))
+		return false;
+	struct stat st;
+	if(stat(target, &st) == 0 && !MayReplace(target, st))
+		return false;
+	char folder[PATH_MAX];
+	const size_t n = FolderLength(target);
+	memcpy(folder, target, n);
+	strcpy(folder + n, ".");
+	if(access(folder, W_OK | X_OK) != 0)
+		return FailErrno("cannot write in the folder");
+	return true;
+}
+
 bool ReplaceFile(const char* path, tWriter write, const void* context)
 {
 	last_failure = "";

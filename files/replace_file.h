@@ -26,6 +26,11 @@ typedef bool (*tWriter)(FILE* f, const void* context);
 // beside it, when any step failed; LastFailure then says why.
 bool ReplaceFile(const char* path, tWriter write, const void* context);
 
+// Whether ReplaceFile could replace path as things stand, without writing
+// anything: the target's checks and a folder this process may write in.
+// False, with LastFailure saying why, when a save is bound to fail.
+bool MayReplaceFile(const char* path);
+
 // Why the last ReplaceFile of this thread failed, in words for the player
 // ("the file is read-only", "No space left on device", ...).
 const char* LastFailure();

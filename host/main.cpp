@@ -18,6 +18,7 @@
 #include "platform/dazuzo_handler.h"
 #include "platform/handler.h"
 #include "platform/platform_options.h"
+#include "platform/status.h"
 #include "ui/desktop_link.h"
 
 #include "SDL.h"
@@ -254,7 +255,13 @@ void eSdlHost::Close()
 	if(sdl_ready)
 		SDL_Quit();
 	sdl_ready = false;
+	// The window is gone by now: a failure of the last save is told on the
+	// terminal instead.
+	const unsigned serial = LastStatus().serial;
 	handler.OnDone();
+	const eStatus& status = LastStatus();
+	if(status.serial != serial && status.kind == SK_ERROR)
+		fprintf(stderr, "vantor: %s\n", status.text);
 }
 
 void eSdlHost::OnEvent(const SDL_Event& event)

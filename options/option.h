@@ -100,10 +100,20 @@ eOptionB* FindOption(const char* name);
 // run without a settings file call it alone.
 void SortOptions();
 // Sorts, reads the settings file and, when it held options, applies them all.
-// False when the file was missing or unusable (nothing applied).
+// False when the file was missing or unusable (nothing applied); a file
+// that is there but unusable leaves a SettingsProblem.
 bool LoadOptions();
-// Writes the stored options; false when the file could not be replaced.
+// Writes the stored options; false, with a SettingsProblem, when the file
+// could not be replaced. A settings file that was there but could not be
+// read is never replaced: its contents were not seen.
 bool SaveOptions();
+// Whether SaveOptions could write the file as things stand (nothing is
+// written); false, with a SettingsProblem, when a save is bound to fail.
+bool SettingsSavable();
+// What went wrong with the settings file in the last LoadOptions,
+// SaveOptions or SettingsSavable, as a line for the player; empty when nothing did (a missing
+// file is no problem).
+const char* SettingsProblem();
 
 // The profile directory followed by name, in a buffer the next call
 // overwrites; null when the result would not fit.

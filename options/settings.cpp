@@ -6,14 +6,22 @@
 // Element names are option names with blanks as underscores. The file is
 // written beside itself and renamed into place, so a failed write never
 // replaces good settings with a truncated file.
+//
+// The file is read only when it is a regular file of at most SETTINGS_LIMIT
+// bytes with few enough tags and attributes: the parser descends once per
+// nested element and checks each attribute against all before it, so a
+// small hostile file could otherwise overflow the stack or take minutes.
 #include "options/option.h"
 
+#include "files/regular_file.h"
 #include "files/replace_file.h"
 
 #include <tinyxml.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace xOptions
 {
@@ -22,7 +30,42 @@ static const char SETTINGS_FILE[] = "vantor.xml";
 static const char ROOT_ELEMENT[] = "Vantor";
 static const char OPTIONS_ELEMENT[] = "Options";
 
+enum
+{
+	// A real file is a few hundred bytes.
+	SETTINGS_LIMIT = 64 * 1024,
+	// Every element starts at a '<', so this bounds both the nesting the
+	// parser recurses through and the number of elements.
+	MARKUP_LIMIT = 1024,
+	// Every attribute needs an '=': this bounds the attributes of an element,
+	// and so the parser's duplicate checks, to a few million comparisons.
+	EQUALS_LIMIT = 4096,
+};
+
 static char profile_dir[PATH_BUFFER] = "";
+
+// The file was there but could not be read: it must not be replaced.
+static bool settings_unread = false;
+static char settings_problem[256] = "";
+
+static void Problem(const char* format, ...)
+#if defined(__GNUC__)
+	__attribute__((format(printf, 1, 2)))
+#endif
+	;
+
+static void Problem(const char* format, ...)
+{
+	va_list args;
+	va_start(args, format);
+	vsnprintf(settings_problem, sizeof(settings_problem), format, args);
+	va_end(args);
+}
+
+const char* SettingsProblem()
+{
+	return settings_problem;
+}
 
 bool ProfileDir(const char* dir)
 {
@@ -55,21 +98,92 @@ static bool OptionNameOf(const char* element, char (&name)[ELEMENT_NAME_BUFFER])
 	return true;
 }
 
-bool LoadOptions()
+// Counts what bounds the parser's work; false when there is too much.
+static bool WithinParserBounds(const std::vector<uint8_t>& text)
 {
-	SortOptions();
-	const char* path = ProfilePath(SETTINGS_FILE);
-	if(!path)
+	size_t markup = 0, equals = 0;
+	for(uint8_t c : text)
+	{
+		markup += c == '<';
+		equals += c == '=';
+	}
+	return markup <= MARKUP_LIMIT && equals <= EQUALS_LIMIT;
+}
+
+// Line ends as the parser's own file reading makes them: CR LF and lone CR
+// become LF. The text ends at its first NUL, as it would there too.
+static void NormaliseLineEnds(std::vector<uint8_t>& text)
+{
+	size_t out = 0;
+	for(size_t i = 0; i < text.size() && text[i]; ++i)
+	{
+		if(text[i] == '\r')
+		{
+			text[out++] = '\n';
+			if(i + 1 < text.size() && text[i + 1] == '\n')
+				++i;
+		}
+		else
+			text[out++] = text[i];
+	}
+	text.resize(out);
+	text.push_back(0);
+}
+
+// Reads and parses the settings file into doc; false, with a problem noted
+// when the file was there, when it cannot be used.
+static bool ReadSettings(const char* path, TiXmlDocument& doc)
+{
+	std::vector<uint8_t> text;
+	switch(xRegularFile::ReadWholeFile(path, SETTINGS_LIMIT, text))
+	{
+	case xRegularFile::READ_OK:
+		break;
+	case xRegularFile::READ_MISSING:
 		return false;
+	case xRegularFile::READ_TOO_LARGE:
+		Problem("%s is over %d KB: defaults used", SETTINGS_FILE, SETTINGS_LIMIT / 1024);
+		return false;
+	case xRegularFile::READ_NOT_REGULAR:
+	case xRegularFile::READ_FAILED:
+		settings_unread = true;
+		Problem("cannot read %s (%s): defaults used, the file is kept", SETTINGS_FILE, xRegularFile::LastFailure());
+		return false;
+	}
+	if(!WithinParserBounds(text))
+	{
+		Problem("%s has too many tags: defaults used", SETTINGS_FILE);
+		return false;
+	}
+	NormaliseLineEnds(text);
 	// Texts are taken as written: the parser would otherwise fold runs of
 	// blanks and trim the ends, and a path holding such blanks would come back
 	// as another path.
 	const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
 	TiXmlBase::SetCondenseWhiteSpace(false);
-	TiXmlDocument doc;
-	const bool loaded = doc.LoadFile(path);
+	doc.Parse(reinterpret_cast<const char*>(text.data()));
 	TiXmlBase::SetCondenseWhiteSpace(condensed);
-	if(!loaded)
+	if(doc.Error())
+	{
+		Problem("%s is damaged (line %d): defaults used", SETTINGS_FILE, doc.ErrorRow());
+		return false;
+	}
+	return true;
+}
+
+bool LoadOptions()
+{
+	SortOptions();
+	settings_unread = false;
+	settings_problem[0] = '\0';
+	const char* path = ProfilePath(SETTINGS_FILE);
+	if(!path)
+	{
+		Problem("the path of %s is too long", SETTINGS_FILE);
+		return false;
+	}
+	TiXmlDocument doc;
+	if(!ReadSettings(path, doc))
 		return false;
 	// The root's name is not checked: any first element is read.
 	TiXmlElement* root = doc.FirstChildElement();
@@ -99,11 +213,40 @@ static bool WriteDocument(FILE* f, const void* doc)
 	return static_cast<const TiXmlDocument*>(doc)->SaveFile(f);
 }
 
-bool SaveOptions()
+bool SettingsSavable()
 {
+	settings_problem[0] = '\0';
 	const char* path = ProfilePath(SETTINGS_FILE);
 	if(!path)
+	{
+		Problem("settings will not be saved: the path of %s is too long", SETTINGS_FILE);
 		return false;
+	}
+	if(settings_unread)
+	{
+		Problem("settings will not be saved: %s could not be read", SETTINGS_FILE);
+		return false;
+	}
+	if(xReplaceFile::MayReplaceFile(path))
+		return true;
+	Problem("settings will not be saved: %s", xReplaceFile::LastFailure());
+	return false;
+}
+
+bool SaveOptions()
+{
+	settings_problem[0] = '\0';
+	const char* path = ProfilePath(SETTINGS_FILE);
+	if(!path)
+	{
+		Problem("settings not saved: the path of %s is too long", SETTINGS_FILE);
+		return false;
+	}
+	if(settings_unread)
+	{
+		Problem("settings not saved: %s could not be read and is kept", SETTINGS_FILE);
+		return false;
+	}
 	TiXmlDocument doc;
 	doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
 	TiXmlElement* root = new TiXmlElement(ROOT_ELEMENT);
@@ -125,7 +268,10 @@ bool SaveOptions()
 		e->LinkEndChild(new TiXmlText(value ? value : ""));
 		options->LinkEndChild(e);
 	}
-	return xReplaceFile::ReplaceFile(path, WriteDocument, &doc);
+	if(xReplaceFile::ReplaceFile(path, WriteDocument, &doc))
+		return true;
+	Problem("settings not saved: %s", xReplaceFile::LastFailure());
+	return false;
 }
 
 }//namespace xOptions

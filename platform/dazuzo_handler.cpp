@@ -9,6 +9,7 @@
 #include "options/option.h"
 #include "platform/machine_options.h"
 #include "platform/platform_options.h"
+#include "platform/status.h"
 #include "sound/ay.h"
 #include "sound/beeper.h"
 #include "tape/tape.h"
@@ -29,7 +30,8 @@ static const char CONSOLE_MENU[] = "/usr/gp2x/gp2xmenu";
 // that is 32615, inside 16 bits. The tape plays at the speaker's level.
 static const int MIX_GAINS[AS_COUNT] = { 199, 199, 199 };
 
-eDazuzoHandler::eDazuzoHandler() : dazuzo(nullptr), desktop(nullptr), pause_counter(0), sound_sources()
+eDazuzoHandler::eDazuzoHandler()
+	: dazuzo(nullptr), desktop(nullptr), pause_counter(0), sound_sources(), settings_save_failed(false)
 {
 }
 
@@ -54,7 +56,7 @@ void eDazuzoHandler::OnInit()
 	for(int i = 0; i < AS_COUNT; ++i)
 		mixer.Add(sound_sources[i], MIX_GAINS[i]);
 	if(session.settings_file)
-		xOptions::LoadOptions();
+		LoadSettings();
 	else
 		xOptions::SortOptions();
 	// The machine was built in 128K mode: start it in the 48K ROM when asked.
@@ -62,10 +64,26 @@ void eDazuzoHandler::OnInit()
 		dazuzo->Reset();
 }
 
+// A settings file that cannot be read, or that will not take the changes the
+// player is about to make, is told at once rather than discovered later.
+void eDazuzoHandler::LoadSettings()
+{
+	if(xOptions::LoadOptions() || !*xOptions::SettingsProblem())
+	{
+		if(xOptions::SettingsSavable())
+			return;
+	}
+	ShowStatus(SK_ERROR, "%s", xOptions::SettingsProblem());
+}
+
 void eDazuzoHandler::OnDone()
 {
-	if(session.settings_file)
-		xOptions::SaveOptions();
+	settings_save_failed = false;
+	if(session.settings_file && !xOptions::SaveOptions())
+	{
+		settings_save_failed = true;
+		ShowStatus(SK_ERROR, "%s", xOptions::SettingsProblem());
+	}
 	for(eDeviceSound*& s : sound_sources)
 		s = nullptr;
 	mixer.Clear();

@@ -58,9 +58,13 @@ public:
 	// The sources in eAudioSource order; for recording them one by one at
 	// the volume heard.
 	eSoundMixer& Mixer() { return mixer; }
+	// The settings file of the session was due to be saved at the last
+	// OnDone and could not be (the status line says why).
+	bool SettingsSaveFailed() const { return settings_save_failed; }
 
 private:
 	eDeviceSound* Source(int source) const;
+	void LoadSettings();
 
 	eDazuzo* dazuzo;
 	eOnScreenUi* desktop;
@@ -68,6 +72,7 @@ private:
 	eDeviceSound* sound_sources[AS_COUNT];
 	eSoundMixer mixer;
 	eSession session;
+	bool settings_save_failed;
 };
 
 // The program's handler and its machine (null outside OnInit..OnDone).

@@ -9,6 +9,7 @@
 #include "platform/dazuzo_handler.h"
 #include "platform/platform_options.h"
 #include "platform/screenshot.h"
+#include "platform/status.h"
 #include "tools/wav_writer.h"
 #include "ui/desktop.h"
 #include "ui/desktop_link.h"
@@ -270,6 +271,12 @@ int RunHeadless(const eScript& script, FILE* out, FILE* err, eFrameHook each_fra
 	xUi::SetClock(nullptr);
 	clock_machine = nullptr;
 	h->OnDone();
+	if(h->SettingsSaveFailed())
+	{
+		fprintf(err, "vantor-headless: %s\n", LastStatus().text);
+		if(result == EXIT_OK)
+			return EXIT_FAILED;
+	}
 	return result;
 }
 

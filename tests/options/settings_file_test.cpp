@@ -252,14 +252,141 @@ TEST_F(SettingsFile, FailedSaveLeavesTheOldFile)
 		xTestFiles::eFileSizeLimit full(16);
 		EXPECT_FALSE(xOptions::SaveOptions());
 	}
+	EXPECT_NE(std::string(xOptions::SettingsProblem()).find("not saved"), std::string::npos)
+		<< xOptions::SettingsProblem();
 	EXPECT_EQ(xTestFiles::ReadText(dir / "vantor.xml"), old);
 }
 
 TEST_F(SettingsFile, UnwritableProfileDirectoryFailsCleanly)
 {
 	ASSERT_TRUE(xOptions::ProfileDir((dir / "no/such/dir/").c_str()));
+	EXPECT_FALSE(xOptions::SettingsSavable());
 	EXPECT_FALSE(xOptions::SaveOptions());
+	EXPECT_STRNE(xOptions::SettingsProblem(), "");
+	// A missing file is no problem: it is the first run.
 	EXPECT_FALSE(xOptions::LoadOptions());
+	EXPECT_STREQ(xOptions::SettingsProblem(), "");
+}
+
+// Hostile shapes that the parser would take minutes over or overflow its
+// stack on are refused before parsing; shapes within the bounds still load.
+TEST_F(SettingsFile, HostileShapesAreRefusedBeforeParsing)
+{
+	auto nested = [](int depth) {
+		std::string s;
+		for(int i = 0; i < depth; ++i)
+			s += "<a>";
+		for(int i = 0; i < depth; ++i)
+			s += "</a>";
+		return s;
+	};
+	auto unclosed = [](int depth) {
+		std::string s;
+		for(int i = 0; i < depth; ++i)
+			s += "<a>";
+		return s;
+	};
+	auto attributes = [](int count) {
+		std::string s = "<Other";
+		for(int i = 0; i < count; ++i)
+			s += " a" + std::to_string(i) + "=''";
+		return s + "/>";
+	};
+	struct eCase
+	{
+		const char* what;
+		std::string file;
+		bool loads;
+		const char* problem;  // part of the message, or "" for none
+	};
+	const std::string options = Wrap("<joystick>qaop</joystick>");
+	const eCase cases[] = {
+		{ "just over the size bound", options + std::string(64 * 1024 + 1 - options.size(), ' '), false, "64 KB" },
+		{ "300 KB of nesting", nested(50000), false, "64 KB" },
+		{ "9,000 nested elements", "<Vantor><Options>" + nested(9000) + "</Options></Vantor>", false, "too many" },
+		{ "21,000 unclosed elements", "<Vantor><Options>" + unclosed(21000), false, "too many" },
+		{ "6,000 attributes", attributes(6000), false, "too many" },
+		{ "nesting within the bound", options + "<deep>" + nested(400) + "</deep>", true, "" },
+		{ "unclosed nesting at the bound", options + "<deep>" + unclosed(1000), false, "damaged" },
+		{ "attributes within the bound", options + attributes(4000), true, "" },
+		{ "unterminated", "<Vantor><Options><joystick>qaop", false, "damaged" },
+		{ "empty", "", false, "damaged" },
+	};
+	for(const eCase& c : cases)
+	{
+		Restore("joystick", "kempston");
+		EXPECT_EQ(Load(c.file), c.loads) << c.what;
+		EXPECT_EQ(Value("joystick"), c.loads ? "qaop" : "kempston") << c.what;
+		const std::string problem = xOptions::SettingsProblem();
+		if(*c.problem)
+			EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
+		else
+			EXPECT_EQ(problem, "") << c.what;
+		// A readable file, however bad, gives way to the next save.
+		EXPECT_TRUE(xOptions::SettingsSavable()) << c.what;
+	}
+}
+
+TEST_F(SettingsFile, CarriageReturnsEndLinesAsInTheParsersOwnReading)
+{
+	EXPECT_TRUE(Load("<Vantor>\r\n<Options>\r<joystick>qaop</joystick>\r\n</Options></Vantor>\r\n"));
+	EXPECT_EQ(Value("joystick"), "qaop");
+}
+
+// What the user set up around the file is respected: a FIFO neither blocks
+// nor is replaced, a read-only file stays as it is, a link is written through.
+TEST_F(SettingsFile, SpecialFilesLinksAndReadOnlyFiles)
+{
+	const std::string path = dir / "vantor.xml";
+	ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+	EXPECT_FALSE(xOptions::LoadOptions());
+	EXPECT_NE(std::string(xOptions::SettingsProblem()).find("not a regular file"), std::string::npos)
+		<< xOptions::SettingsProblem();
+	EXPECT_FALSE(xOptions::SettingsSavable());
+	EXPECT_FALSE(xOptions::SaveOptions());
+	struct stat st;
+	ASSERT_EQ(lstat(path.c_str(), &st), 0);
+	EXPECT_TRUE(S_ISFIFO(st.st_mode));
+	ASSERT_EQ(unlink(path.c_str()), 0);
+
+	const std::string old = Wrap("<joystick>qaop</joystick>");
+	ASSERT_TRUE(xTestFiles::WriteFile(path, old));
+	ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+	EXPECT_TRUE(xOptions::LoadOptions());
+	EXPECT_FALSE(xOptions::SettingsSavable());
+	EXPECT_NE(std::string(xOptions::SettingsProblem()).find("read-only"), std::string::npos)
+		<< xOptions::SettingsProblem();
+	Restore("joystick", "cursor");
+	EXPECT_FALSE(xOptions::SaveOptions());
+	EXPECT_EQ(xTestFiles::ReadText(path), old);
+	ASSERT_EQ(unlink(path.c_str()), 0);
+
+	const std::string real = dir / "real.xml";
+	ASSERT_TRUE(xTestFiles::WriteFile(real, old));
+	ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+	ASSERT_EQ(symlink("real.xml", path.c_str()), 0);
+	EXPECT_TRUE(xOptions::LoadOptions());
+	Restore("joystick", "cursor");
+	EXPECT_TRUE(xOptions::SaveOptions()) << xOptions::SettingsProblem();
+	ASSERT_EQ(lstat(path.c_str(), &st), 0);
+	EXPECT_TRUE(S_ISLNK(st.st_mode));
+	ASSERT_EQ(stat(real.c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0600u);
+	EXPECT_NE(xTestFiles::ReadText(real).find("<joystick>cursor</joystick>"), std::string::npos);
+}
+
+TEST_F(SettingsFile, AFileThatCouldNotBeReadIsNeverReplaced)
+{
+	if(geteuid() == 0)
+		GTEST_SKIP() << "every file is readable to the superuser";
+	const std::string path = dir / "vantor.xml";
+	ASSERT_TRUE(xTestFiles::WriteFile(path, Wrap("<joystick>qaop</joystick>")));
+	ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+	EXPECT_FALSE(xOptions::LoadOptions());
+	EXPECT_NE(std::string(xOptions::SettingsProblem()).find("cannot read"), std::string::npos);
+	EXPECT_FALSE(xOptions::SaveOptions());
+	chmod(path.c_str(), 0600);
+	EXPECT_EQ(xTestFiles::ReadText(path), Wrap("<joystick>qaop</joystick>"));
 }
 
 }//namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -163,6 +164,17 @@ TEST_F(Headless, SettingsFileOnlyWhenAsked)
 	EXPECT_NE(xTestFiles::ReadText(dir / "vantor.xml").find("<joystick>cursor</joystick>"), std::string::npos);
 	// Like the console program, a run starts with the root as its last file.
 	EXPECT_NE(xTestFiles::ReadText(dir / "vantor.xml").find("<last_file>/</last_file>"), std::string::npos);
+}
+
+TEST_F(Headless, AFailedSettingsSaveIsToldAndKeepsTheFile)
+{
+	const std::string mine = "<Vantor><Options><joystick>qaop</joystick></Options></Vantor>";
+	ASSERT_TRUE(xTestFiles::WriteFile(dir / "vantor.xml", mine));
+	ASSERT_EQ(chmod((dir / "vantor.xml").c_str(), 0444), 0);
+	const eRun r = Run({ "--frames", "1", "--settings", "--set", "joystick=cursor" });
+	EXPECT_NE(r.status, 0);
+	EXPECT_NE(r.err.find("settings not saved"), std::string::npos) << r.err;
+	EXPECT_EQ(xTestFiles::ReadText(dir / "vantor.xml"), mine);
 }
 
 TEST_F(Headless, ScriptedKeysReachTheMachine)
