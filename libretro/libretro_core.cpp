@@ -38,8 +38,7 @@ enum
 	// 1e6 / (3500000 / 71680): one frame is exactly this many microseconds.
 	FRAME_MICROSECONDS = 20480,
 	FRAME_PITCH = xHost::PICTURE_WIDTH * 2,
-	// More than one frame's sample frames (about 903), whatever the rounding.
-	AUDIO_FRAMES_MAX = 2048,
+	SILENT_FRAMES = uint32_t(AUDIO_RATE) * FRAME_T_STATES / CPU_CLOCK,
 	FULL_SPEED_FRAMES = 8,
 };
 
@@ -52,7 +51,7 @@ retro_log_printf_t log_cb;
 
 xRetro::eRetroInput input;
 uint16_t frame_pixels[xHost::PICTURE_PIXELS];
-int16_t audio_frames[AUDIO_FRAMES_MAX * 2];
+const int16_t silence[SILENT_FRAMES * 2] = {};
 int64_t runs;
 bool game_loaded;
 
@@ -111,43 +110,21 @@ void SendPicture()
 	video_cb(frame_pixels, xHost::PICTURE_WIDTH, xHost::PICTURE_HEIGHT, FRAME_PITCH);
 }
 
-// The sample words hold left in bits 0-15 and right in bits 16-31.
-size_t TakeSound()
+// The frame's mixed output, as the SDL program plays it; a frame's worth
+// of silence while the machine is paused or at full speed keeps the
+// frontend's audio clock going.
+void SendSound()
 {
-	eHandler* h = Handler();
-	size_t frames = 0;
-	const int sources = h->AudioSourceCount();
-	for(int s = 0; s < AS_COUNT; ++s)
+	const int16_t* frames = nullptr;
+	size_t count = Handler()->AudioMix(&frames);
+	if(count == 0)
 	{
-		if(s == AS_AY && s < sources)
-		{
-			const uint32_t* words = static_cast<const uint32_t*>(h->AudioBuffer(s));
-			frames = h->AudioReadyCount(s) / sizeof(uint32_t);
-			if(frames > AUDIO_FRAMES_MAX)
-				frames = AUDIO_FRAMES_MAX;
-			for(size_t i = 0; i < frames; ++i)
-			{
-				audio_frames[2 * i] = int16_t(words[i] & 0xFFFF);
-				audio_frames[2 * i + 1] = int16_t(words[i] >> 16);
-			}
-		}
-		h->AudioConsume(s, 0);
+		frames = silence;
+		count = SILENT_FRAMES;
 	}
-	return frames;
-}
-
-void SendSound(size_t frames)
-{
-	// A frame's worth of silence keeps the frontend's audio clock going while
-	// the machine is paused or at full speed.
-	if(frames == 0)
+	for(size_t done = 0; done < count;)
 	{
-		frames = size_t(uint32_t(AUDIO_RATE) * FRAME_T_STATES / CPU_CLOCK);
-		memset(audio_frames, 0, frames * 2 * sizeof(int16_t));
-	}
-	for(size_t done = 0; done < frames;)
-	{
-		const size_t taken = audio_batch_cb(audio_frames + 2 * done, frames - done);
+		const size_t taken = audio_batch_cb(frames + 2 * done, count - done);
 		if(taken == 0)
 			break;
 		done += taken;
@@ -296,7 +273,7 @@ RETRO_API void retro_run()
 		h->OnLoop();
 	++runs;
 	SendPicture();
-	SendSound(TakeSound());
+	SendSound();
 }
 
 RETRO_API unsigned retro_get_region()

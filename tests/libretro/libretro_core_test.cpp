@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace xRetroTest
 {
 
@@ -195,6 +197,44 @@ TEST_F(LibretroCore, CoreOptionsChangeTheMachine)
 	core.reset();
 	Run(5);
 	EXPECT_EQ(xHost::palette16[BLUE], Border());
+}
+
+// The left channel's spread over the sound taken since the last clear.
+int Spread(const std::vector<int16_t>& sound)
+{
+	int low = 0, high = 0;
+	for(size_t i = 0; i < sound.size(); i += 2)
+	{
+		low = std::min<int>(low, sound[i]);
+		high = std::max<int>(high, sound[i]);
+	}
+	return high - low;
+}
+
+// The mixed output reaches the frontend: a 48K ROM of the user's that
+// toggles the speaker about 1300 times a second is heard, one that only
+// halts is silent.
+TEST_F(LibretroCore, SpeakerIsHeardThroughTheMix)
+{
+	std::vector<unsigned char> rom(16384, 0);
+	// DI; LD A,16; loop: XOR 16; OUT (254),A; LD B,100; DJNZ $; JR loop
+	const unsigned char program[] = { 0xF3, 0x3E, 0x10, 0xEE, 0x10, 0xD3, 0xFE, 0x06, 0x64, 0x10, 0xFE, 0x18, 0xF6 };
+	std::copy(program, program + sizeof(program), rom.begin());
+	ASSERT_TRUE(xTestFiles::WriteFile(system_dir / "48.rom", rom));
+	f.variables["vantor_mode_48k"] = "on";
+	ASSERT_TRUE(Start(nullptr));
+	Run(5);
+	f.sound.clear();
+	Run(50);
+	EXPECT_GT(Spread(f.sound), 1500); // about 3200 at the default volume
+	Stop();
+
+	ASSERT_TRUE(WriteBlueBorderRom(system_dir / "48.rom"));
+	ASSERT_TRUE(Start(nullptr));
+	Run(5);
+	f.sound.clear();
+	Run(50);
+	EXPECT_LT(Spread(f.sound), 50);
 }
 
 }//namespace
