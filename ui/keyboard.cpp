@@ -48,6 +48,15 @@ void eKeyboard::Init()
 		}
 }
 
+void eKeyboard::ReleaseAll()
+{
+	for(int i = 0; i < ChildCount(); ++i)
+	{
+		eButton* b = KeyButton(i);
+		b->pressed = b->latched = false;
+	}
+}
+
 bool eKeyboard::OnKey(uint8_t k, int flags)
 {
 	// The host's shift buttons press and release the on-screen shift keys.

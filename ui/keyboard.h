@@ -3,7 +3,8 @@
 // ' ' SPACE, else the character itself). A key press or release goes to the
 // main dialog, which sends it to the machine with the shift states. Space
 // latches a key, so CAPS SHIFT can be held while another key is pressed;
-// the host's shift buttons show on the "Cs" and "Ss" keys.
+// the host's shift buttons show on the "Cs" and "Ss" keys. Closing the
+// keyboard lets go of every key it holds.
 #pragma once
 
 #include "ui/button.h"
@@ -27,6 +28,10 @@ public:
 	void Init() override;
 	bool OnKey(uint8_t key, int flags) override;
 	void OnNotify(int value, uint8_t from_id) override;
+
+	// Lets go of every key held or latched on screen; each is reported
+	// released on the next Update, so the machine lets go of it too.
+	void ReleaseAll();
 
 	// The matrix key code of a caption, kNoId for none.
 	static uint8_t KeyId(const char* caption);

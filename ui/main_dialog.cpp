@@ -23,7 +23,10 @@ void eMainDialog::Close()
 		// A button reports a press or release only when it is drawn. A key
 		// let go in this frame (the desktop lets the held key go before 'k'
 		// or 'm') would otherwise never reach the machine, which would keep
-		// that on-screen key held for good.
+		// that on-screen key held for good. Keys latched on the keyboard go
+		// too: a keyboard opened later shows none latched.
+		if(shown->id == eKeyboard::kKeyboardId)
+			static_cast<eKeyboard*>(shown)->ReleaseAll();
 		shown->Update();
 		Delete(shown);
 	}

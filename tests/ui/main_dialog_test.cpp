@@ -294,4 +294,39 @@ TEST_F(KeyboardTest, KClosesTheKeyboard)
 	EXPECT_EQ(CountColour(eRect(143, 8, 312, 78), kColourTransparent), 169 * 70);
 }
 
+TEST_F(KeyboardTest, ClosingReleasesEveryLatchedKey)
+{
+	// CAPS SHIFT and Q latched with space, held in the machine.
+	Tap("ddd");
+	ASSERT_STREQ(FocusedText(), "Cs");
+	Tap(" ");
+	Tap("uu");
+	ASSERT_STREQ(FocusedText(), "Q");
+	Tap(" ");
+	ASSERT_TRUE(MatrixKey(0, 0));
+	ASSERT_TRUE(MatrixKey(2, 0));
+	for(const char* closer : { "k", "m" })
+	{
+		SCOPED_TRACE(closer);
+		Tap(closer);
+		EXPECT_FALSE(MatrixKey(0, 0)) << "CAPS SHIFT let go";
+		EXPECT_FALSE(MatrixKey(2, 0)) << "Q let go";
+		for(int r = 0; r < 8; ++r)
+			EXPECT_EQ(Machine()->Get<::eKeyboard>()->Row(r), 0xFF) << r;
+		// Opened again, it shows nothing latched.
+		Tap("k"); // after "m" it replaces the menu
+		ASSERT_TRUE(DialogOpen());
+		keyboard = static_cast<xUi::eKeyboard*>(Main()->Shown());
+		for(int i = 0; i < keyboard->ChildCount(); ++i)
+			EXPECT_FALSE(keyboard->KeyButton(i)->latched) << i;
+		EXPECT_EQ(CountColour(kColourLatched), 0);
+		// Latch them again for the next way of closing.
+		Tap("ddd");
+		Tap(" ");
+		Tap("uu");
+		Tap(" ");
+		ASSERT_TRUE(MatrixKey(2, 0));
+	}
+}
+
 }//namespace
