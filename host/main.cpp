@@ -8,10 +8,12 @@
 // frame ran sleeps a millisecond rather than spin); the output runs at
 // 44100 Hz, the rate the sound sources produce, so the machine runs at full
 // speed. The console's buttons arrive as joystick 0; on a desktop, PC keys
-// stand in for them and type the Spectrum keys.
+// stand in for them and type the Spectrum keys. A file named on the command
+// line (vantor FILE) is opened at start.
 #include "host/audio_pump.h"
 #include "host/pc_keys.h"
 #include "host/picture.h"
+#include "host/window.h"
 
 #include "options/option.h"
 #include "platform/console_buttons.h"
@@ -98,7 +100,8 @@ class eSdlHost
 {
 public:
 	explicit eSdlHost(eHandler& h) : handler(h) {}
-	int Run();
+	// file: opened once everything is up; null for none.
+	int Run(const char* file);
 
 private:
 	bool Open();
@@ -108,12 +111,13 @@ private:
 	void UpdateVideo();
 	bool UpdateAudio();
 	void ShowKeyHelp(bool first_run);
+	void OpenStartFile(const char* file);
 	static void AudioCallback(void* userdata, Uint8* stream, int len);
 
 	eHandler& handler;
 	bool sdl_ready = false;
 	bool audio_open = false;
-	SDL_Surface* display = nullptr;
+	eWindow window;
 	SDL_Surface* frame = nullptr;
 	SDL_Joystick* joystick = nullptr;
 	eAudioRing* ring = nullptr;
@@ -124,7 +128,7 @@ private:
 	bool quit = false;
 };
 
-int eSdlHost::Run()
+int eSdlHost::Run(const char* file)
 {
 	SetLastFile("/");
 	const bool first_run = !FileExists(xOptions::ProfilePath(kSettingsFile));
@@ -136,6 +140,7 @@ int eSdlHost::Run()
 	}
 	if(!joystick)
 		ShowKeyHelp(first_run);
+	OpenStartFile(file);
 	for(;;)
 	{
 		SDL_Event event;
@@ -177,13 +182,12 @@ bool eSdlHost::Open()
 	SDL_ShowCursor(SDL_DISABLE);
 	SDL_WM_SetCaption(handler.WindowCaption(), nullptr);
 
-	display = SDL_SetVideoMode(PICTURE_WIDTH, PICTURE_HEIGHT, DISPLAY_BITS, SDL_HWSURFACE | SDL_DOUBLEBUF);
-	if(!display)
+	if(!window.Open())
 	{
 		fprintf(stderr, "vantor: %s (%s)\n", kNoDisplay, SDL_GetError());
 		return false;
 	}
-	const SDL_PixelFormat* f = display->format;
+	const SDL_PixelFormat* f = window.Display()->format;
 	frame = SDL_CreateRGBSurface(SDL_SWSURFACE, PICTURE_WIDTH, PICTURE_HEIGHT, DISPLAY_BITS,
 			f->Rmask, f->Gmask, f->Bmask, f->Amask);
 	if(!frame)
@@ -248,7 +252,6 @@ void eSdlHost::Close()
 		SDL_FreeSurface(frame);
 	frame = nullptr;
 	// The display surface belongs to SDL; SDL_Quit releases it.
-	display = nullptr;
 	if(joystick)
 		SDL_JoystickClose(joystick);
 	joystick = nullptr;
@@ -274,6 +277,8 @@ void eSdlHost::OnEvent(const SDL_Event& event)
 		break;
 	case SDL_KEYDOWN:
 	case SDL_KEYUP:
+		if(event.type == SDL_KEYDOWN && window.OnKey(event.key.keysym.sym))
+			break;
 		{
 			const bool dialog_open = handler.DialogOpen();
 			const ePcKeyEvent key = pc_keys.OnKey(event.key.keysym.sym, event.type == SDL_KEYDOWN, dialog_open);
@@ -316,8 +321,7 @@ void eSdlHost::UpdateVideo()
 			ConvertPicture(picture, frame->pixels, frame->pitch);
 		SDL_UnlockSurface(frame);
 	}
-	SDL_BlitSurface(frame, nullptr, display, nullptr);
-	SDL_Flip(display);
+	window.Present(frame);
 }
 
 // True when the machine ran a frame since the last pass: every frame leaves
@@ -340,6 +344,25 @@ void eSdlHost::AudioCallback(void* userdata, Uint8* stream, int len)
 		memset(stream, 0, size_t(len));
 }
 
+// A file named on the command line, opened as if chosen in the browser.
+void eSdlHost::OpenStartFile(const char* file)
+{
+	if(!file)
+		return;
+	// A full path, so the browser later opens in the file's directory.
+	char* full = realpath(file, nullptr);
+	const char* path = full ? full : file;
+	const char* base = strrchr(path, '/') ? strrchr(path, '/') + 1 : path;
+	if(handler.OnOpenFile(path))
+		ShowStatus(SK_INFO, "opened %s", base);
+	else
+	{
+		ShowStatus(SK_ERROR, "cannot open %s", base);
+		fprintf(stderr, "vantor: cannot open %s\n", file);
+	}
+	free(full);
+}
+
 void eSdlHost::ShowKeyHelp(bool first_run)
 {
 	// A desktop has no console buttons: say which PC keys stand in for them.
@@ -356,7 +379,7 @@ void eSdlHost::ShowKeyHelp(bool first_run)
 
 }//namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
 	CatchTermination();
 	// The console program: the settings file, the hand-over to the console's
@@ -366,5 +389,5 @@ int main(int, char**)
 	session.desktop = &xUi::CreateDesktop;
 	handler->Session(session);
 	eSdlHost host(*handler);
-	return host.Run();
+	return host.Run(argc > 1 ? argv[1] : nullptr);
 }

@@ -51,6 +51,8 @@ const char* const pc_key_help[] =
 	"A-Z, 0-9, Space, Enter   the Spectrum keys (while no menu is shown)",
 	"Shift          CAPS SHIFT",
 	"Right Ctrl, Right Alt    SYMBOL SHIFT",
+	"F10            window size 1x, 2x, 3x",
+	"F11            full screen on and off",
 	nullptr
 };
 

@@ -1,4 +1,4 @@
-// Protects the real program's life cycle: it runs on SDL's dummy drivers, ends cleanly on SIGTERM with its settings saved, and says when there is no display.
+// Protects the real program's life cycle: it runs on SDL's dummy drivers, opens a file named on its command line, ends cleanly on SIGTERM with its settings saved, and says when there is no display.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -40,16 +40,17 @@ struct eScratch
 	}
 	~eScratch()
 	{
-		for(const char* f : { "vantor.xml", "vantor.xml.tmp", "stdout.txt", "stderr.txt", "lsan.supp" })
+		for(const char* f : { "vantor.xml", "vantor.xml.tmp", "stdout.txt", "stderr.txt", "lsan.supp", "game.sna" })
 			unlink((dir + "/" + f).c_str());
 		rmdir(dir.c_str());
 	}
 	std::string Path(const char* name) const { return dir + "/" + name; }
 };
 
-// Starts the program in dir with the given environment changes; output goes
-// to stdout.txt and stderr.txt there.
-pid_t Start(const eScratch& s, const std::vector<std::pair<const char*, const char*>>& env)
+// Starts the program in dir with the given environment changes and at most
+// one argument; output goes to stdout.txt and stderr.txt there.
+pid_t Start(const eScratch& s, const std::vector<std::pair<const char*, const char*>>& env,
+	const char* argument = nullptr)
 {
 	const pid_t pid = fork();
 	if(pid != 0)
@@ -77,7 +78,7 @@ pid_t Start(const eScratch& s, const std::vector<std::pair<const char*, const ch
 		else
 			unsetenv(e.first);
 	}
-	execl(kProgram, kProgram, (char*)nullptr);
+	execl(kProgram, kProgram, argument, (char*)nullptr);
 	_exit(127);
 }
 
@@ -161,4 +162,57 @@ TEST(Program, WithoutADisplayItSaysSoInOneLine)
 	const std::string err = Read(s.Path("stderr.txt"));
 	EXPECT_EQ(err.find("vantor: no display found"), 0u) << err;
 	EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+}
+
+// A 48K snapshot whose program writes a marker into the screen and halts.
+std::string MarkerSnapshot()
+{
+	const int header = 27, ram = 49152;
+	std::string sna(header + ram, '\0');
+	sna[23] = char(0xF0); // SP = 0xFFF0, where PC = 0x8000 is stacked
+	sna[24] = char(0xFF);
+	sna[25] = 1;
+	sna[header + 0x8000 - 0x4000] = char(0x76); // HALT
+	sna[header + 0xFFF0 - 0x4000] = 0x00;
+	sna[header + 0xFFF1 - 0x4000] = char(0x80);
+	return sna;
+}
+
+TEST(Program, OpensTheFileNamedOnItsCommandLine)
+{
+	struct Case { const char* what; bool exists; };
+	for(const Case& c : { Case{ "a snapshot", true }, Case{ "a missing file", false } })
+	{
+		SCOPED_TRACE(c.what);
+		eScratch s;
+		ASSERT_FALSE(s.dir.empty());
+		if(c.exists)
+			std::ofstream(s.Path("game.sna"), std::ios::binary) << MarkerSnapshot();
+		// Named relative to the program's working directory.
+		const pid_t pid = Start(s, kDummyDrivers, "game.sna");
+		ASSERT_GT(pid, 0);
+		sleep(2);
+		int status = 0;
+		ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << Read(s.Path("stderr.txt"));
+		ASSERT_EQ(kill(pid, SIGTERM), 0);
+		ASSERT_TRUE(Wait(pid, &status));
+		ASSERT_TRUE(WIFEXITED(status));
+		EXPECT_EQ(WEXITSTATUS(status), 0);
+		// The last file is the one opened, by its full path.
+		char* real_dir = realpath(s.dir.c_str(), nullptr);
+		ASSERT_NE(real_dir, nullptr);
+		const std::string full = std::string(real_dir) + "/game.sna";
+		free(real_dir);
+		const std::string xml = Read(s.Path("vantor.xml"));
+		const std::string err = Read(s.Path("stderr.txt"));
+		if(c.exists)
+		{
+			EXPECT_NE(xml.find("<last_file>" + full + "</last_file>"), std::string::npos) << xml;
+			EXPECT_EQ(err.find("vantor:"), std::string::npos) << err;
+		}
+		else
+		{
+			EXPECT_NE(err.find("vantor: cannot open game.sna"), std::string::npos) << err;
+		}
+	}
 }
