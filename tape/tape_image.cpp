@@ -98,6 +98,14 @@ bool eTapeImage::AppendPulses(dword length, dword count)
 	return true;
 }
 
+bool eTapeImage::ExtendLastPulse(dword length)
+{
+	const dword last = lengths[stream[size - 1]];
+	const dword longest = STOP_MARKER - 1;
+	stream[size - 1] = PulseIndex(length < longest - last ? last + length : longest);
+	return true;
+}
+
 bool eTapeImage::RepeatPulses(dword from, dword times)
 {
 	const dword run = size - from;

@@ -67,6 +67,9 @@ public:
 	bool AppendPulse(dword length);
 	// Appends count pulses of one length.
 	bool AppendPulses(dword length, dword count);
+	// Lengthens the last pulse by length T-states, held below the stop marker;
+	// the stream must not be empty.
+	bool ExtendLastPulse(dword length);
 	// Appends the pulses [from, Size()) times more times.
 	bool RepeatPulses(dword from, dword times);
 	// A block starting at the current end of the stream. Texts longer than

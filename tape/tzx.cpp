@@ -1,7 +1,8 @@
 // TZX: a tape as a list of typed blocks. Data blocks, tones, pulse
-// sequences, direct recordings and pauses become pulses; groups, texts,
-// messages, archive and hardware info, POKEs and the flow-control blocks
-// this deck does not follow (jumps, calls, choices) become described entries.
+// sequences, generalized data, direct recordings, signal levels and pauses
+// become pulses; groups, texts, messages, archive and hardware info, POKEs
+// and the flow-control blocks this deck does not follow (jumps, calls,
+// choices) become described entries.
 //
 // Damaged images: a block whose fields or stated length run past the end of
 // the data is not converted and fails the image, with the blocks before it
@@ -9,6 +10,7 @@
 // only within their own block; a string cut short ends that block's entries.
 // Entry texts longer than 279 characters are cut.
 #include "tape/tape_image.h"
+#include "tape/tzx_generalized.h"
 #include "tape/tzx_texts.h"
 
 #include <cstdarg>
@@ -26,6 +28,7 @@ enum
 	TZX_PULSES = 0x13,
 	TZX_PURE_DATA = 0x14,
 	TZX_DIRECT = 0x15,
+	TZX_GENERALIZED = 0x19,
 	TZX_PAUSE = 0x20,
 	TZX_GROUP_START = 0x21,
 	TZX_GROUP_END = 0x22,
@@ -36,6 +39,7 @@ enum
 	TZX_RETURN = 0x27,
 	TZX_SELECT = 0x28,
 	TZX_STOP_48K = 0x2A,
+	TZX_SIGNAL_LEVEL = 0x2B,
 	TZX_TEXT = 0x30,
 	TZX_MESSAGE = 0x31,
 	TZX_ARCHIVE = 0x32,
@@ -149,6 +153,8 @@ private:
 	bool PulseSequence(eReader& r);
 	bool PureData(eReader& r);
 	bool DirectRecordingBlock(eReader& r);
+	bool GeneralizedData(eReader& r);
+	bool SignalLevel(eReader& r);
 	bool Pause(eReader& r);
 	bool TextEntry(eReader& r);
 	bool LoopStart(eReader& r);
@@ -426,6 +432,8 @@ bool eTzxParser::Block(eReader& r)
 	case TZX_PULSES: return PulseSequence(r);
 	case TZX_PURE_DATA: return PureData(r);
 	case TZX_DIRECT: return DirectRecordingBlock(r);
+	case TZX_GENERALIZED: return GeneralizedData(r);
+	case TZX_SIGNAL_LEVEL: return SignalLevel(r);
 	case TZX_PAUSE: return Pause(r);
 	case TZX_GROUP_START:
 	case TZX_TEXT: return TextEntry(r);
@@ -534,6 +542,22 @@ bool eTzxParser::DirectRecordingBlock(eReader& r)
 		return false;
 	image.AddBlockEntry("direct recording");
 	return DirectRecording(tacts, pause, last_bits, samples, length);
+}
+
+// 0x19: block length, then pause, alphabets, pilot/sync and data streams.
+bool eTzxParser::GeneralizedData(eReader& r)
+{
+	const dword length = r.Dword();
+	const byte* body = r.Bytes(length);
+	return body && AppendGeneralizedData(image, body, length);
+}
+
+// 0x2B: block length (1), then the level: 0 low, 1 high.
+bool eTzxParser::SignalLevel(eReader& r)
+{
+	const dword length = r.Dword();
+	const byte* body = r.Bytes(length);
+	return body && length >= 1 && SetSignalLevel(image, body[0]);
 }
 
 // 0x20: pause (ms); 0 stops the tape.

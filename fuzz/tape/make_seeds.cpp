@@ -34,6 +34,11 @@ int main(int argc, char** argv)
 		TzxPureData(500, 1000, 3, 7, Bytes{ 0x0F, 0xE0 }), Bytes{ 0x22 }, TzxDirect(79, 2, 6, Bytes{ 0xF0, 0xCC }) }));
 	ok &= WriteSeed(tzx_dir, "flow.tzx", TzxFile({ TzxWord(0x24, 3), TzxTone(1234, 5), Bytes{ 0x25 }, TzxPause(0),
 		TzxWord(0x23, 2), Bytes{ 0x26, 1, 0, 2, 0 }, Bytes{ 0x27 }, select, Bytes{ 0x2A, 0, 0, 0, 0 } }));
+	const eTzxGeneralized generalized{ 100, 2, { { 0, { 2168 } }, { 1, { 667, 735 } }, { 3, { 500 } } },
+		{ { 0, 20 }, { 1, 1 }, { 2, 1 } }, 2, { { 0, { 855, 855 } }, { 2, { 1710, 1710 } }, { 3, { 300 } } }, 6,
+		{ 0x1B, 0x20 } };
+	ok &= WriteSeed(tzx_dir, "generalized.tzx", TzxFile({ Bytes{ 0x2B, 1, 0, 0, 0, 1 }, TzxGeneralized(generalized),
+		TzxGeneralized({ 0, 0, {}, {}, 1, { { 0, { 10 } }, { 1, { 20 } } }, 16, { 0x5A, 0xA5 } }) }));
 	ok &= WriteSeed(tzx_dir, "texts.tzx", TzxFile({ TzxNamed(0x30, "text"), TzxMessage("one\rtwo"),
 		TzxArchive({ { 0, "title" }, { 255, "comment" } }), Bytes{ 0x33, 1, 0, 1, 0 },
 		Bytes{ 0x34, 0, 0, 0, 0, 0, 0, 0, 0 }, TzxCustom("POKEs           ", pokes), Bytes{ 0x40, 0, 1, 0, 0, 9 } }));

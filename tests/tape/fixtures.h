@@ -164,6 +164,68 @@ inline Bytes TzxDirect(word tacts, word pause, byte last_bits, const Bytes& samp
 	return b;
 }
 
+// One symbol of a generalized data block's alphabet: the flags byte (bits
+// 0-1: polarity of the first pulse) and up to the table's width of pulses.
+struct eTzxSymbol
+{
+	byte flags;
+	std::vector<word> pulses;
+};
+
+// A generalized data block (0x19). The alphabet sizes are the tables' sizes
+// (256 written as 0); a table is written only when its stream is not empty.
+struct eTzxGeneralized
+{
+	word pause;
+	byte npp;
+	std::vector<eTzxSymbol> pilot;
+	std::vector<std::pair<byte, word>> prle;     // symbol, repetitions
+	byte npd;
+	std::vector<eTzxSymbol> data;
+	dword totd;                                  // data symbols
+	Bytes stream;                                // the packed data symbols
+};
+
+inline void PutSymbols(Bytes& b, const std::vector<eTzxSymbol>& table, byte width)
+{
+	for(const eTzxSymbol& s : table)
+	{
+		b.push_back(s.flags);
+		for(size_t i = 0; i < width; ++i)
+			Put16(b, i < s.pulses.size() ? s.pulses[i] : 0);
+	}
+}
+
+inline Bytes TzxGeneralized(const eTzxGeneralized& g)
+{
+	Bytes body;
+	Put16(body, g.pause);
+	Put32(body, dword(g.prle.size()));
+	body.push_back(g.npp);
+	body.push_back(byte(g.pilot.size()));
+	Put32(body, g.totd);
+	body.push_back(g.npd);
+	body.push_back(byte(g.data.size()));
+	if(!g.prle.empty())
+	{
+		PutSymbols(body, g.pilot, g.npp);
+		for(const auto& e : g.prle)
+		{
+			body.push_back(e.first);
+			Put16(body, e.second);
+		}
+	}
+	if(g.totd)
+	{
+		PutSymbols(body, g.data, g.npd);
+		Put(body, g.stream);
+	}
+	Bytes b{ 0x19 };
+	Put32(b, dword(body.size()));
+	Put(b, body);
+	return b;
+}
+
 inline Bytes TzxPause(word ms)
 {
 	Bytes b{ 0x20 };

@@ -12,6 +12,11 @@
 //  - Jumps and calls are not followed by our deck; a loop body is compared once.
 //  - Direct recordings end each of our pulses one sample after its level change: only the total
 //    length is compared.
+//  - Generalized data: the other reader marks an edge "none", "low" or "high"; ours leaves it out
+//    and lengthens the pulse before. The comparison follows the level through the tape and joins
+//    the other reader's pulses where the level does not change (a first pulse without an edge is
+//    kept inside its block in the fixtures, so the joined pulse belongs to that block on both sides).
+//    Blocks with no data symbols are left out of the fixtures: the other reader crashes on them.
 #include "core/memory.h"
 #include "core/ula.h"
 #include "machine/dazuzo.h"
@@ -66,6 +71,23 @@ std::vector<eTapeFile> TapeFiles()
 		TzxDirect(79, 0, 6, Bytes{ 0xF0, 0x0F, 0xCC }),
 		TzxStandard(1000, RomBlock(0xFF, Bytes(300, 0x6D))),
 	}) });
+	// Generalized data: every polarity inside pilot and data symbols, alphabets of 2, 3 and 4
+	// symbols, and the standard header of the format's own example.
+	{
+		const eTzxGeneralized mixed{ 0, 2,
+			{ { 0, { 100 } }, { 1, { 200, 300 } }, { 2, { 150, 250 } }, { 3, { 120, 130 } } },
+			{ { 0, 3 }, { 1, 1 }, { 0, 1 }, { 2, 1 }, { 0, 2 }, { 3, 1 }, { 2, 1 }, { 3, 1 }, { 1, 2 } },
+			2, { { 0, { 855, 855 } }, { 0, { 1710, 1710 } } }, 16, { 0xA5, 0x3C } };
+		const eTzxGeneralized three{ 0, 0, {}, {}, 3,
+			{ { 0, { 400, 500, 600 } }, { 2, { 700 } }, { 3, { 800, 900 } } }, 7, { 0x19, 0x24 } };
+		const eTzxGeneralized four{ 0, 1, { { 0, { 2000 } } }, { { 0, 5 } }, 2,
+			{ { 0, { 300, 300 } }, { 1, { 310 } }, { 2, { 320, 330 } }, { 3, { 340 } } }, 8, { 0x1B, 0xE4 } };
+		const Bytes header = RomBlock(0, HeaderPayload(3, "JPSP", 0x1B00, 0x4000, 0x8000));
+		const eTzxGeneralized rom{ 1000, 2, { { 0, { 2168 } }, { 0, { 667, 735 } } }, { { 0, 8063 }, { 1, 1 } },
+			2, { { 0, { 855, 855 } }, { 0, { 1710, 1710 } } }, dword(8 * header.size()), header };
+		files.push_back({ "fixture-generalized.tzx", "tzx", TzxFile({ TzxPulses({ 11, 12 }), TzxGeneralized(mixed),
+			TzxGeneralized(three), TzxPulses({ 13 }), TzxGeneralized(four), TzxGeneralized(rom) }) });
+	}
 	// 35000 Hz: exactly 100 T-states a sample on both sides.
 	files.push_back({ "fixture-low.csw", "csw", Csw(35000, 0, Bytes{ 5, 9, 200, 0, 0x10, 0x27, 0, 0, 3, 3 }) });
 	files.push_back({ "fixture-high.csw", "csw", Csw(35000, 1, Bytes{ 7, 7, 7, 1, 250 }) });
@@ -116,8 +138,10 @@ int ComparedBlocks(const std::string& name)
 	return name == "complete-tzx.tzx" ? 17 : 1 << 30;
 }
 
-// The edges one block of the other reader plays, zero-length no-edges left out.
-std::vector<dword> BlockEdges(libspectrum_tape* tape, int n)
+// The edges one block of the other reader plays, zero-length no-edges left out. With levels
+// (generalized data), a pulse that starts without a change of level joins the one before; high
+// follows the line through the blocks, which starts low.
+std::vector<dword> BlockEdges(libspectrum_tape* tape, int n, bool levels, bool& high)
 {
 	std::vector<dword> edges;
 	if(libspectrum_tape_nth_block(tape, n))
@@ -128,8 +152,16 @@ std::vector<dword> BlockEdges(libspectrum_tape* tape, int n)
 		int flags = 0;
 		if(libspectrum_tape_get_next_edge(&tstates, &flags, tape))
 			break;
-		if(!(flags & LIBSPECTRUM_TAPE_FLAGS_NO_EDGE))
+		const bool low = flags & LIBSPECTRUM_TAPE_FLAGS_LEVEL_LOW;
+		const bool set_high = flags & LIBSPECTRUM_TAPE_FLAGS_LEVEL_HIGH;
+		bool edge = !(flags & LIBSPECTRUM_TAPE_FLAGS_NO_EDGE);
+		if(levels && (low || set_high))
+			edge = high != set_high;
+		if(edge)
 			edges.push_back(tstates);
+		else if(levels && !edges.empty())
+			edges.back() += tstates;
+		high = low || set_high ? set_high : edge ? !high : high;
 		if(flags & (LIBSPECTRUM_TAPE_FLAGS_BLOCK | LIBSPECTRUM_TAPE_FLAGS_TAPE))
 			break;
 	}
@@ -176,6 +208,7 @@ TEST(LibspectrumTapes, DataBlockPulsesAgree)
 			cursor = 1;
 		int compared = 0;
 		int direct = 0;
+		bool high = false;
 		for(int n = 0; n < count && n < ComparedBlocks(f.name); ++n)
 		{
 			libspectrum_tape_block* b = libspectrum_tape_nth_block(tape, n) ? nullptr : libspectrum_tape_current_block(tape);
@@ -184,11 +217,12 @@ TEST(LibspectrumTapes, DataBlockPulsesAgree)
 			const libspectrum_tape_type type = libspectrum_tape_block_type(b);
 			const bool rom = type == LIBSPECTRUM_TAPE_BLOCK_ROM;
 			const bool raw = type == LIBSPECTRUM_TAPE_BLOCK_RAW_DATA;
+			const bool generalized = type == LIBSPECTRUM_TAPE_BLOCK_GENERALISED_DATA;
 			if(!rom && type != LIBSPECTRUM_TAPE_BLOCK_TURBO && type != LIBSPECTRUM_TAPE_BLOCK_PURE_TONE &&
 				type != LIBSPECTRUM_TAPE_BLOCK_PULSES && type != LIBSPECTRUM_TAPE_BLOCK_PURE_DATA &&
-				type != LIBSPECTRUM_TAPE_BLOCK_RLE_PULSE && !raw)
+				type != LIBSPECTRUM_TAPE_BLOCK_RLE_PULSE && !raw && !generalized)
 				continue;
-			std::vector<dword> edges = BlockEdges(tape, n);
+			std::vector<dword> edges = BlockEdges(tape, n, generalized, high);
 			if(raw)
 			{
 				// Our k-th direct recording entry holds the same samples: compare the total time.

@@ -65,9 +65,11 @@ TEST(PeerTapeSamples, OpenWithTheBlocksTheFormatGives)
 		{ "invalid-archiveinfo.tzx", true, { Dashes("- ARCHIVE INFO "), "Title: Test string", Dashes("-") }, 0 },
 		{ "invalid-custominfo.tzx", false, {}, 0 },
 		{ "invalid-hardwareinfo.tzx", false, {}, 0 },
-		// Generalised data (0x19) and set signal level (0x2B) are blocks this deck does not know.
+		// Generalized data whose data stream (2^30 symbols) runs past the block: nothing converted.
 		{ "invalid-gdb.tzx", false, {}, 0 },
-		{ "no-pilot-gdb.tzx", false, {}, 0 },
+		// Signal level high at the start: a pulse of 0 T-states. Then sixteen one-bits of two
+		// pulses each, read as the two bytes 0xFF 0xFF, and the closing pulse.
+		{ "no-pilot-gdb.tzx", true, { "data block, 0 bytes, crc ok" }, 1 + 32 + 1 },
 		{ "invalid.tzx", false, {}, 0 },
 		// Version 2 CSW, Z-RLE with no data: the low start's polarity pulse and the closing pulse.
 		{ "empty.csw", true, { "CSW tape image" }, 2 },

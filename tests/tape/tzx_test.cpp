@@ -233,7 +233,7 @@ TEST(TzxImage, LongTextsAreCut)
 
 TEST(TzxImage, AnUnknownBlockEndsTheTapeAfterWhatCameBefore)
 {
-	Bytes f = TzxFile({ TzxStandard(0, kData), TzxWord(0x23, 1), Bytes{ 0x19, 1, 2, 3 }, TzxStandard(0, kData) });
+	Bytes f = TzxFile({ TzxStandard(0, kData), TzxWord(0x23, 1), Bytes{ 0x16, 1, 2, 3 }, TzxStandard(0, kData) });
 	eTapeImage image;
 	EXPECT_FALSE(ParseTzx(image, f.data(), f.size()));
 	// The closing steps still run: unsupported mark, closing pulse, durations.
@@ -270,6 +270,9 @@ TEST(TzxImage, BlocksCutShortFailWithoutReadingPastTheData)
 		{ "glue", Bytes{ 0x5A, 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20 } },
 		{ "loop start", TzxWord(0x24, 2) },
 		{ "jump", TzxWord(0x23, 2) },
+		{ "generalized data", TzxGeneralized({ 0, 1, { { 0, { 9 } } }, { { 0, 2 } }, 2, { { 0, { 1, 1 } }, { 0, { 2, 2 } } },
+			8, { 0x5A } }) },
+		{ "signal level", Bytes{ 0x2B, 1, 0, 0, 0, 1 } },
 	};
 	for(const auto& c : cases)
 	{
@@ -321,6 +324,182 @@ TEST(TzxImage, StringsInsideABlockStayInsideIt)
 	ASSERT_TRUE(ParseTzx(image, f.data(), f.size()));
 	EXPECT_EQ(std::vector<std::string>({ Dashes("- ARCHIVE INFO "), "Title: name", Dashes("-"),
 		"* choice:  [UNSUPPORTED]", "data block, 2 bytes, crc ok" }), Texts(image));
+}
+
+// ---- Generalized data (0x19) and signal level (0x2B) ----
+
+TEST(TzxGeneralizedData, TheRomHeaderOfTheFormatsOwnExamplePlaysAsAStandardBlock)
+{
+	const Bytes header = RomBlock(0, HeaderPayload(3, "JPSP", 0x1B00, 0x4000, 0x8000));
+	eTzxGeneralized g{ 1000, 2, { { 0, { 2168 } }, { 0, { 667, 735 } } }, { { 0, 8063 }, { 1, 1 } },
+		2, { { 0, { 855, 855 } }, { 0, { 1710, 1710 } } }, dword(8 * header.size()), header };
+	const Bytes f = TzxFile({ TzxGeneralized(g) });
+	// The block length of the example: 59 bytes after the length field.
+	ASSERT_EQ(1u + 4 + 59, f.size() - 10);
+	eTapeImage image;
+	ASSERT_TRUE(ParseTzx(image, f.data(), f.size()));
+	char text[eTapeImage::TEXT_SIZE];
+	DescribeDataBlock(header.data(), dword(header.size()), text);
+	EXPECT_EQ(std::vector<std::string>({ text }), Texts(image));
+	std::vector<dword> expected(8063, 2168);
+	expected.push_back(667);
+	expected.push_back(735);
+	for(byte v : header)
+		for(int b = 7; b >= 0; --b)
+		{
+			expected.push_back((v >> b) & 1 ? 1710 : 855);
+			expected.push_back((v >> b) & 1 ? 1710 : 855);
+		}
+	expected.push_back(3500000);
+	EXPECT_EQ(expected, Pulses(image));
+}
+
+TEST(TzxGeneralizedData, ThePolarityOfEachSymbolsFirstPulse)
+{
+	// After two pulses the line is low (the tape starts low, each pulse is an edge).
+	struct { byte flags; std::vector<std::pair<byte, word>> prle; std::vector<dword> pulses; } cases[] = {
+		// 0: an edge, as every other block's pulses.
+		{ 0, { { 0, 3 }, { 1, 2 } }, { 11, 12, 100, 100, 100, 200, 300, 200, 300 } },
+		// 1: no edge, the first pulse lengthens the one before, every time.
+		{ 1, { { 0, 3 }, { 1, 2 } }, { 11, 12, 100, 100, 300, 500, 300 } },
+		// 2: low. After an odd count of pulses the line is high: an edge, and
+		// each symbol of two pulses leaves it high again.
+		{ 2, { { 0, 3 }, { 1, 2 } }, { 11, 12, 100, 100, 100, 200, 300, 200, 300 } },
+		// 2 after an even count: already low, no edge; then high: an edge.
+		{ 2, { { 0, 2 }, { 1, 2 } }, { 11, 12, 100, 300, 300, 200, 300 } },
+		// 3: high. After an odd count: already high; then low: an edge.
+		{ 3, { { 0, 3 }, { 1, 2 } }, { 11, 12, 100, 100, 300, 300, 200, 300 } },
+		{ 3, { { 0, 2 }, { 1, 2 } }, { 11, 12, 100, 100, 200, 300, 200, 300 } },
+	};
+	for(const auto& c : cases)
+	{
+		eTzxGeneralized g{ 0, 2, { { 0, { 100 } }, { c.flags, { 200, 300 } } }, c.prle, 0, {}, 0, {} };
+		const Bytes f = TzxFile({ TzxPulses({ 11, 12 }), TzxGeneralized(g) });
+		eTapeImage image;
+		ASSERT_TRUE(ParseTzx(image, f.data(), f.size())) << int(c.flags);
+		std::vector<dword> pulses = c.pulses;
+		pulses.push_back(350000);
+		EXPECT_EQ(pulses, Pulses(image)) << int(c.flags) << " after " << c.prle[0].second;
+	}
+}
+
+TEST(TzxGeneralizedData, AFirstPulseWithoutAnEdgeAtTheStartOfTheTape)
+{
+	// Nothing to lengthen: a pulse of 0 T-states turns the level first.
+	eTzxGeneralized g{ 0, 1, { { 1, { 100 } }, { 0, { 50 } } }, { { 0, 1 }, { 1, 2 } }, 0, {}, 0, {} };
+	const Bytes f = TzxFile({ TzxGeneralized(g) });
+	eTapeImage image;
+	ASSERT_TRUE(ParseTzx(image, f.data(), f.size()));
+	EXPECT_EQ(std::vector<dword>({ 0, 100, 50, 50, 350000 }), Pulses(image));
+}
+
+TEST(TzxGeneralizedData, DataSymbolsOfEveryWidthAreReadMostSignificantBitFirst)
+{
+	struct { const char* what; dword alphabet; dword totd; Bytes stream; std::vector<dword> symbols; } cases[] = {
+		// 3 symbols: 2 bits each, crossing the byte boundary.
+		{ "three symbols", 3, 6, { 0x18, 0x40 }, { 0, 1, 2, 0, 1, 0 } },
+		{ "five symbols", 5, 5, { 0x05, 0x38 }, { 0, 1, 2, 3, 4 } },
+		// One symbol takes no bits and no bytes.
+		{ "one symbol", 1, 4, {}, { 0, 0, 0, 0 } },
+		// 256 symbols, written as 0: a byte each.
+		{ "256 symbols", 256, 3, { 0xFF, 0x00, 0x80 }, { 255, 0, 128 } },
+	};
+	for(const auto& c : cases)
+	{
+		std::vector<eTzxSymbol> table;
+		for(dword i = 0; i < c.alphabet; ++i)
+			table.push_back({ 0, { word(10 + i) } });
+		eTzxGeneralized g{ 0, 0, {}, {}, 1, table, c.totd, c.stream };
+		const Bytes f = TzxFile({ TzxGeneralized(g) });
+		const auto exact = Exact(f);
+		eTapeImage image;
+		ASSERT_TRUE(ParseTzx(image, exact.get(), f.size())) << c.what;
+		std::vector<dword> pulses;
+		for(dword s : c.symbols)
+			pulses.push_back(10 + s);
+		pulses.push_back(350000);
+		EXPECT_EQ(pulses, Pulses(image)) << c.what;
+		EXPECT_EQ(std::vector<std::string>({ "generalized data, " + std::to_string(c.totd) + " symbols" }), Texts(image))
+			<< c.what;
+	}
+}
+
+TEST(TzxGeneralizedData, SymbolsEndAtTheirFirstZeroAndAnEmptySymbolTakesNoTime)
+{
+	// Symbol 0 holds 30 then padding; symbol 1 is empty: an edge of no length.
+	eTzxGeneralized g{ 0, 3, { { 0, { 30, 0, 99 } }, { 0, {} } }, { { 0, 2 }, { 1, 1 }, { 0, 1 } }, 0, {}, 0, {} };
+	const Bytes f = TzxFile({ TzxGeneralized(g) });
+	eTapeImage image;
+	ASSERT_TRUE(ParseTzx(image, f.data(), f.size()));
+	EXPECT_EQ(std::vector<dword>({ 30, 30, 0, 30, 350000 }), Pulses(image));
+}
+
+TEST(TzxGeneralizedData, DamagedBlocksConvertToNothing)
+{
+	const eTzxGeneralized good{ 0, 1, { { 0, { 9 } }, { 0, { 8 } } }, { { 0, 2 }, { 1, 1 } }, 2,
+		{ { 0, { 1, 1 } }, { 0, { 2, 2 } }, { 0, { 3 } } }, 4, { 0x24 } };
+	auto with_length = [&](int delta) {
+		Bytes b = TzxGeneralized(good);
+		const dword n = dword(b[1] | (b[2] << 8)) + dword(delta);
+		b[1] = byte(n);
+		b[2] = byte(n >> 8);
+		if(delta > 0)
+			b.resize(b.size() + dword(delta), 0);
+		else
+			b.resize(b.size() - dword(-delta));
+		return b;
+	};
+	eTzxGeneralized bad_pilot = good;
+	bad_pilot.prle[1].first = 2;
+	eTzxGeneralized bad_data = good;
+	bad_data.stream = { 0x2C };      // symbols 0, 2, 3: 3 is outside the alphabet of 3
+	eTzxGeneralized huge = good;
+	huge.prle.assign(2000, { 0, 0xFFFF });   // 131 million pulses
+	Bytes tiny{ 0x19, 13, 0, 0, 0 };
+	tiny.resize(tiny.size() + 13, 0);
+	struct { const char* what; Bytes block; } cases[] = {
+		{ "a byte more than its parts", with_length(1) },
+		{ "a byte less than its parts", with_length(-1) },
+		{ "pilot symbol outside the alphabet", TzxGeneralized(bad_pilot) },
+		{ "data symbol outside the alphabet", TzxGeneralized(bad_data) },
+		{ "more pulses than a tape holds", TzxGeneralized(huge) },
+		{ "shorter than its fixed fields", tiny },
+	};
+	{
+		const Bytes f = TzxFile({ TzxGeneralized(good) });
+		eTapeImage image;
+		ASSERT_TRUE(ParseTzx(image, f.data(), f.size()));
+		EXPECT_EQ(std::vector<dword>({ 9, 9, 8, 1, 1, 3, 2, 2, 1, 1, 350000 }), Pulses(image));
+	}
+	for(const auto& c : cases)
+	{
+		const Bytes f = TzxFile({ TzxTone(100, 2), c.block, TzxTone(200, 2) });
+		const auto exact = Exact(f);
+		eTapeImage image;
+		EXPECT_FALSE(ParseTzx(image, exact.get(), f.size())) << c.what;
+		EXPECT_EQ(0u, image.BlockCount()) << c.what;
+		EXPECT_EQ(std::vector<dword>({ 100, 100, 350000 }), Pulses(image)) << c.what;
+	}
+}
+
+TEST(TzxGeneralizedData, SignalLevelTurnsTheLineOnlyWhenItDiffers)
+{
+	struct { Bytes before; byte level; std::vector<dword> pulses; } cases[] = {
+		{ {}, 0, { 50, 350000 } },
+		{ {}, 1, { 0, 50, 350000 } },
+		{ TzxPulses({ 7 }), 1, { 7, 50, 350000 } },
+		{ TzxPulses({ 7 }), 0, { 7, 0, 50, 350000 } },
+	};
+	for(const auto& c : cases)
+	{
+		Bytes f = TzxFile({});
+		Put(f, c.before);
+		Put(f, Bytes{ 0x2B, 1, 0, 0, 0, c.level });
+		Put(f, TzxPulses({ 50 }));
+		eTapeImage image;
+		ASSERT_TRUE(ParseTzx(image, f.data(), f.size())) << int(c.level);
+		EXPECT_EQ(c.pulses, Pulses(image)) << int(c.level);
+	}
 }
 
 }//namespace
