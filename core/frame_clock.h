@@ -11,6 +11,8 @@ class eFrameClock
 public:
 	qword T() const { return t; }
 	void Advance(int tacts) { t += qword(tacts); }
+	// Puts the clock where a restored machine state says it was.
+	void Restore(qword value) { t = value; }
 
 private:
 	qword t = 0;

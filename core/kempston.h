@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/devices.h"
+#include "core/state_stream.h"
 
 class eKempstonJoy : public eDevice
 {
@@ -23,6 +24,14 @@ public:
 	// 'r', 'l', 'd', 'u', 'f'; other codes are ignored.
 	void OnKey(char key, bool pressed);
 	byte State() const { return state; }
+	void SaveState(eStateWriter& out) const { out.U8(state); }
+	bool LoadState(eStateReader& in, bool apply)
+	{
+		const byte s = in.U8();
+		if(in.Ok() && apply)
+			state = s;
+		return in.Ok();
+	}
 
 private:
 	byte state;
@@ -47,6 +56,23 @@ public:
 	byte X() const { return x; }
 	byte Y() const { return y; }
 	byte Buttons() const { return buttons; }
+	void SaveState(eStateWriter& out) const
+	{
+		out.U8(x);
+		out.U8(y);
+		out.U8(buttons);
+	}
+	bool LoadState(eStateReader& in, bool apply)
+	{
+		const byte nx = in.U8(), ny = in.U8(), nb = in.U8();
+		if(in.Ok() && apply)
+		{
+			x = nx;
+			y = ny;
+			buttons = nb;
+		}
+		return in.Ok();
+	}
 
 	static bool IsMousePort(word port);
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/devices.h"
+#include "core/state_stream.h"
 
 class eKeyboard : public eDevice
 {
@@ -22,6 +23,16 @@ public:
 	// Every event also sets both shift keys from caps and symbol.
 	void OnKey(char key, bool pressed, bool caps, bool symbol);
 	byte Row(int r) const { return rows[r]; }
+	void SaveState(eStateWriter& out) const { out.Bytes(rows, sizeof(rows)); }
+	bool LoadState(eStateReader& in, bool apply)
+	{
+		byte r[8];
+		in.Bytes(r, sizeof(r));
+		if(in.Ok() && apply)
+			for(int i = 0; i < 8; ++i)
+				rows[i] = r[i];
+		return in.Ok();
+	}
 
 private:
 	void Set(int row, int bit, bool pressed);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/state_stream.h"
+
 eMemory::eMemory()
 {
 	base = new byte[P_AMOUNT * PAGE_SIZE];
@@ -21,4 +23,37 @@ int eMemory::PageOf(int window) const
 		if(read[window] == Get(p))
 			return p;
 	return -1;
+}
+
+void eMemory::SaveState(eStateWriter& out, int ram_pages) const
+{
+	for(int w = 0; w < 4; ++w)
+		out.U8(byte(PageOf(w)));
+	out.U8(byte(ram_pages));
+	out.Bytes(Get(P_RAM0), size_t(ram_pages) * PAGE_SIZE);
+}
+
+bool eMemory::LoadState(eStateReader& in, bool apply)
+{
+	int pages[4];
+	for(int& p : pages)
+		p = in.U8();
+	const int ram_pages = in.U8();
+	in.Check(ram_pages == RAM_PAGES_128K || ram_pages == RAM_PAGES);
+	// Window 0 holds what the ROM device chose; it is never a RAM page here.
+	in.Check(pages[0] < P_RAM0);
+	for(int w = 1; w < 4; ++w)
+		in.Check(pages[w] < P_RAM0 + ram_pages);
+	const size_t ram = size_t(ram_pages) * PAGE_SIZE;
+	if(!apply)
+	{
+		in.Part(ram);
+		return in.Ok();
+	}
+	if(!in.Ok())
+		return false;
+	in.Bytes(Get(P_RAM0), ram);
+	for(int w = 0; w < 4; ++w)
+		Select(w, pages[w]);
+	return in.Ok();
 }

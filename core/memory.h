@@ -8,6 +8,9 @@
 
 #include "core/device.h"
 
+class eStateReader;
+class eStateWriter;
+
 class eMemory
 {
 public:
@@ -33,6 +36,12 @@ public:
 		write[window] = window ? read[window] : nullptr;
 	}
 	int PageOf(int window) const;
+
+	// The page in each window and the first ram_pages RAM pages, 8 or 32
+	// (ROM is never stored: it is the machine's own). Load changes memory
+	// only when apply is set and every window names a stored page.
+	void SaveState(eStateWriter& out, int ram_pages) const;
+	bool LoadState(eStateReader& in, bool apply);
 	byte* Get(int page) const { return base + page * PAGE_SIZE; }
 
 	byte Read(word addr) const { return read[addr >> 14][addr & (PAGE_SIZE - 1)]; }

@@ -19,3 +19,17 @@ void eRom::IoWrite(word port, byte value, int tact)
 	(void)tact;
 	SetPage((page & ~1) + ((value >> 4) & 1));
 }
+
+void eRom::SaveState(eStateWriter& out) const
+{
+	out.U8(byte(page));
+}
+
+bool eRom::LoadState(eStateReader& in, bool apply)
+{
+	const int p = in.U8();
+	if(!in.Check(p < eMemory::P_RAM0) || !apply)
+		return in.Ok();
+	SetPage(p);
+	return true;
+}

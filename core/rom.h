@@ -8,6 +8,7 @@
 
 #include "core/devices.h"
 #include "core/memory.h"
+#include "core/state_stream.h"
 
 class eRom : public eDevice
 {
@@ -29,6 +30,9 @@ public:
 	}
 	bool Mode48k() const { return mode_48k; }
 	void Mode48k(bool on) { mode_48k = on; }
+	// The ROM page only; the 48K mode belongs to the machine's state.
+	void SaveState(eStateWriter& out) const;
+	bool LoadState(eStateReader& in, bool apply);
 
 	// Entered through 0x3D00-0x3DFF of 48K BASIC; left as soon as code runs in
 	// RAM. Checked before each instruction's first opcode byte only.

@@ -214,3 +214,41 @@ void eUla::IoWrite(word port, byte value, int tact)
 		}
 	}
 }
+
+void eUla::SaveState(eStateWriter& out) const
+{
+	out.U8(border);
+	out.Bool(screen_normal);
+	out.U8(byte(flash_counter));
+	out.Bool(colours != colour_words[0]);
+	out.S32(rendered_tact);
+	out.U16(word(segment - segments));
+}
+
+bool eUla::LoadState(eStateReader& in, bool apply)
+{
+	const byte new_border = in.U8();
+	const bool normal = in.Bool();
+	const int flash = in.U8();
+	const bool inverted = in.Bool();
+	const int32_t tact = in.S32();
+	const int index = in.U16();
+	in.Check(new_border < 8 && flash < FLASH_FRAMES);
+	// The drawing position must lie in its segment, and on a byte boundary
+	// within paper: the raster walk relies on both.
+	if(in.Check(index < SEGMENT_COUNT - 1 && tact >= 0))
+	{
+		const eSegment& s = segments[index];
+		in.Check(tact >= s.tact && tact <= segments[index + 1].tact);
+		in.Check(s.kind != S_PAPER || (tact - s.tact) % 4 == 0);
+	}
+	if(!in.Ok() || !apply)
+		return in.Ok();
+	border = new_border;
+	ScreenNormal(normal);
+	flash_counter = flash;
+	colours = colour_words[inverted ? 1 : 0];
+	rendered_tact = tact;
+	segment = segments + index;
+	return true;
+}

@@ -12,6 +12,7 @@
 
 #include "core/devices.h"
 #include "core/memory.h"
+#include "core/state_stream.h"
 
 class eUla : public eDevice
 {
@@ -69,6 +70,11 @@ public:
 	bool Mode48k() const { return mode_48k; }
 	void Mode48k(bool on) { mode_48k = on; }
 	const eSegment* Segments() const { return segments; }
+
+	// Border, screen page, flash phase and how far this frame is drawn. The
+	// picture itself is not kept: the next frame draws all of it again.
+	void SaveState(eStateWriter& out) const;
+	bool LoadState(eStateReader& in, bool apply);
 
 private:
 	eUla(const eUla&) = delete;

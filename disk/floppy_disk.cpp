@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/state_stream.h"
+
 namespace
 {
 enum
@@ -113,4 +115,71 @@ eFloppyDisk::eFloppyDisk(int c, int s)
 eFloppyDisk::~eFloppyDisk()
 {
 	delete[] raw;
+}
+
+namespace
+{
+// An absent sector table pointer.
+const dword NO_OFFSET = 0xFFFFFFFFu;
+dword OffsetOf(const eTrack& t, const byte* p)
+{
+	return p ? dword(t.Offset(p)) : NO_OFFSET;
+}
+}
+
+void eFloppyDisk::SaveState(eStateWriter& out) const
+{
+	out.U8(byte(cylinders));
+	out.U8(byte(sides));
+	out.Bytes(raw, size_t(cylinders) * size_t(sides) * RAW_TRACK);
+	for(int c = 0; c < cylinders; ++c)
+		for(int s = 0; s < sides; ++s)
+		{
+			const eTrack& t = tracks[c][s];
+			out.U8(byte(t.sector_count));
+			for(int i = 0; i < t.sector_count; ++i)
+			{
+				out.U32(OffsetOf(t, t.sectors[i].id));
+				out.U32(OffsetOf(t, t.sectors[i].data));
+			}
+		}
+}
+
+eFloppyDisk* eFloppyDisk::LoadState(eStateReader& in)
+{
+	const int c = in.U8();
+	const int s = in.U8();
+	if(!in.Check(c >= 1 && c <= CYLINDERS && s >= 1 && s <= SIDES))
+		return nullptr;
+	const size_t size = size_t(c) * size_t(s) * RAW_TRACK;
+	if(!in.Check(in.Left() >= size))
+		return nullptr;
+	eFloppyDisk* disk = new eFloppyDisk(c, s);
+	in.Bytes(disk->raw, size);
+	for(int cyl = 0; cyl < c && in.Ok(); ++cyl)
+		for(int side = 0; side < s && in.Ok(); ++side)
+		{
+			eTrack& t = disk->tracks[cyl][side];
+			const int count = in.U8();
+			in.Check(count <= eTrack::SECTOR_SLOTS);
+			for(int i = 0; i < count && in.Ok(); ++i)
+			{
+				const dword id = in.U32();
+				const dword data = in.U32();
+				// An ID's six bytes are read in place; a data field wraps.
+				in.Check(id + 6 <= dword(t.length) && id != NO_OFFSET);
+				in.Check(data == NO_OFFSET || data < dword(t.length));
+				if(!in.Ok())
+					break;
+				t.sectors[i].id = t.data + id;
+				t.sectors[i].data = data == NO_OFFSET ? nullptr : t.data + data;
+			}
+			t.sector_count = in.Ok() ? count : 0;
+		}
+	if(!in.Ok())
+	{
+		delete disk;
+		return nullptr;
+	}
+	return disk;
 }

@@ -10,6 +10,9 @@
 
 #include "core/device.h"
 
+class eStateReader;
+class eStateWriter;
+
 // One sector as the ID field and its data field lie on the track.
 struct eSectorRef
 {
@@ -69,6 +72,11 @@ struct eFloppyDisk
 			return nullptr;
 		return &tracks[cylinder][side];
 	}
+
+	// Every raw byte, mark and sector table of the disk.
+	void SaveState(eStateWriter& out) const;
+	// A new disk from what SaveState wrote; null when anything is out of range.
+	static eFloppyDisk* LoadState(eStateReader& in);
 
 	int cylinders;
 	int sides;

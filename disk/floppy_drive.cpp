@@ -1,6 +1,9 @@
 #include "disk/floppy_drive.h"
 
 #include <cstring>
+#include <zlib.h>
+
+#include "core/state_stream.h"
 
 #include "disk/crc16.h"
 
@@ -42,7 +45,10 @@ int Fill(eTrack& t, int pos, int count, byte value, bool mark)
 }
 }
 
-eFloppyDrive::eFloppyDrive() : motor_off(0), cylinder(0), side(0), byte_time(0), disk(nullptr) {}
+eFloppyDrive::eFloppyDrive()
+	: motor_off(0), cylinder(0), side(0), byte_time(0), disk(nullptr), image_size(0), image_crc(0), changed(false)
+{
+}
 
 eFloppyDrive::~eFloppyDrive()
 {
@@ -53,6 +59,50 @@ void eFloppyDrive::Replace(eFloppyDisk* d)
 {
 	delete disk;
 	disk = d;
+	image_size = image_crc = 0;
+	changed = false;
+}
+
+void eFloppyDrive::Insert(eFloppyDisk* d, dword size, dword crc, bool was_changed)
+{
+	Replace(d);
+	image_size = size;
+	image_crc = crc;
+	changed = was_changed;
+	Seek(cylinder, side);
+}
+
+void eFloppyDrive::SaveState(eStateWriter& out) const
+{
+	out.U64(motor_off);
+	out.U8(byte(cylinder));
+	out.U8(byte(side));
+	out.S32(byte_time);
+	out.Bool(disk != nullptr);
+	out.U32(image_size);
+	out.U32(image_crc);
+	out.Bool(changed);
+}
+
+bool eFloppyDrive::LoadState(eStateReader& in, bool apply, bool* same_disk)
+{
+	const qword motor = in.U64();
+	const int c = in.U8();
+	const int s = in.U8();
+	const int32_t bt = in.S32();
+	const bool present = in.Bool();
+	const dword size = in.U32();
+	const dword crc = in.U32();
+	const bool was_changed = in.Bool();
+	in.Check(c <= eFloppyDisk::CYLINDERS && s <= 1 && bt >= 0 && bt <= CLOCK);
+	*same_disk = present == (disk != nullptr) && size == image_size && crc == image_crc && was_changed == changed;
+	if(!in.Ok() || !apply)
+		return in.Ok();
+	motor_off = motor;
+	cylinder = c;
+	side = s;
+	byte_time = bt;
+	return true;
 }
 
 void eFloppyDrive::Seek(int c, int s)
@@ -178,9 +228,15 @@ bool eFloppyDrive::Open(const char* type, const void* image, size_t size)
 	if(!type)
 		return false;
 	const byte* bytes = static_cast<const byte*>(image);
+	bool ok = false;
 	if(!strcmp(type, "trd"))
-		return OpenTrd(bytes, size);
-	if(!strcmp(type, "scl"))
-		return OpenScl(bytes, size);
-	return false;
+		ok = OpenTrd(bytes, size);
+	else if(!strcmp(type, "scl"))
+		ok = OpenScl(bytes, size);
+	if(ok && bytes && size)
+	{
+		image_size = dword(size);
+		image_crc = dword(crc32(0, bytes, uInt(size)));
+	}
+	return ok;
 }

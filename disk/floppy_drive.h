@@ -6,7 +6,6 @@
 // would lay them out. Logical sector s lies on logical track s / 16 in
 // sector (s mod 16) + 1; logical track t on cylinder t / 2, side t mod 2.
 // Time unit: T-states of the 3.5 MHz CPU. The disk turns 5 times a second.
-// Nothing is written back to an image file.
 #pragma once
 
 #include "disk/floppy_disk.h"
@@ -68,6 +67,18 @@ public:
 	// data at source. False when the directory or the disk is full.
 	bool AddFile(const byte* header, const byte* source);
 
+	// Takes the disk out; the drive is empty afterwards.
+	void Eject() { Replace(nullptr); }
+	// Puts a disk in, owned from now on, with the identity of its image.
+	void Insert(eFloppyDisk* d, dword size, dword crc, bool was_changed);
+
+	// The head, the motor and which disk is in: the identity of its image
+	// and whether the controller has written to it since it went in.
+	void SaveState(eStateWriter& out) const;
+	// Head and motor always; the identity is compared, not restored (the
+	// machine state decides what to do with another disk).
+	bool LoadState(eStateReader& in, bool apply, bool* same_disk);
+
 	bool OpenTrd(const byte* image, size_t size);
 	bool OpenScl(const byte* image, size_t size);
 	// type is the lower-case extension: "trd" or "scl".
@@ -78,6 +89,11 @@ public:
 	int side;
 	int byte_time;     // T-states per raw byte of the selected track
 	eFloppyDisk* disk;
+	// The image the disk was built from: its file size and CRC-32; 0 and 0
+	// for a disk made here. changed: the controller wrote to it since.
+	dword image_size;
+	dword image_crc;
+	bool changed;
 
 private:
 	eFloppyDrive(const eFloppyDrive&) = delete;

@@ -141,6 +141,27 @@ bool eWD1793::Open(int d, const char* type, const void* image, size_t size)
 	return drives[d].Open(type, image, size);
 }
 
+void eWD1793::Eject(int d)
+{
+	if(d < 0 || d >= DRIVES)
+		return;
+	if(found && drives[d].disk && OnDisk(*drives[d].disk, found))
+		found = nullptr;
+	drives[d].Eject();
+}
+
+void eWD1793::Insert(int d, eFloppyDisk* disk, dword size, dword crc, bool changed)
+{
+	if(d < 0 || d >= DRIVES)
+	{
+		delete disk;
+		return;
+	}
+	if(found && drives[d].disk && OnDisk(*drives[d].disk, found))
+		found = nullptr;
+	drives[d].Insert(disk, size, crc, changed);
+}
+
 int eWD1793::TrackLength(const eTrack* t) const
 {
 	return t ? t->length : eFloppyDisk::TRACK_LENGTH;
@@ -654,6 +675,7 @@ void eWD1793::WritingSector()
 	{
 		position = t->Wrap(position);
 		t->Write(position, data, false);
+		drive->changed = true;
 	}
 	position += 1;
 	crc = Crc16(crc, data);
@@ -715,7 +737,10 @@ void eWD1793::WritingTrack()
 	if(crc_start >= 0 && position >= crc_start)
 		crc = position == crc_start ? Crc16(CRC_AFTER_SYNC, b) : Crc16(crc, b);
 	if(t)
+	{
 		t->Write(position, b, mark);
+		drive->changed = true;
+	}
 	position += 1;
 	remaining -= 1;
 	if(remaining <= 0)

@@ -8,11 +8,13 @@
 // Time unit: absolute 64-bit T-states. Nothing runs between port accesses;
 // Process brings the state machine up to the access's T-state first.
 // Not emulated: write protection, density (FM disks), the head-load delay,
-// the 255-step limit of Restore, writing a disk back to its image file.
+// the 255-step limit of Restore. Writing a changed disk back to its image
+// file is the program's business: the drive only flags the change.
 #pragma once
 
 #include "core/devices.h"
 #include "core/frame_clock.h"
+#include "core/state_stream.h"
 #include "disk/floppy_drive.h"
 
 class eRom;
@@ -36,6 +38,21 @@ public:
 	// The image stays the caller's: the drive copies what it needs.
 	bool Open(int drive, const char* type, const void* image, size_t size);
 	eFloppyDrive& Drive(int index) { return drives[index & (DRIVES - 1)]; }
+	// A command is under way.
+	bool Busy() const { return state != S_IDLE; }
+	// Takes the disk out of a drive; a search on it loses its sector.
+	void Eject(int drive);
+	// Puts a disk restored from a state into a drive (see eFloppyDrive::Insert).
+	void Insert(int drive, eFloppyDisk* disk, dword size, dword crc, bool changed);
+
+	// Registers, state machine, timers, the sector in hand and every drive's
+	// head and disk identity. The disks' contents are not part of it (see
+	// eFloppyDisk::SaveState). A drive that now holds another disk than the
+	// state names keeps it, unless the controller was busy on that drive:
+	// then the state does not load. Drives in the replaced mask (bit d for
+	// drive d) get their disk from the state itself and count as the same.
+	void SaveState(eStateWriter& out) const;
+	bool LoadState(eStateReader& in, bool apply, unsigned replaced = 0);
 
 private:
 	enum

@@ -2,6 +2,7 @@
 
 #include "core/kempston.h"
 #include "core/keyboard.h"
+#include "machine/machine_state.h"
 #include "core/memory.h"
 #include "core/ram.h"
 #include "core/rom.h"
@@ -80,4 +81,19 @@ void eDazuzo::Memory512k(bool on)
 bool eDazuzo::Memory512k() const
 {
 	return Get<eRam>()->Memory512k();
+}
+
+size_t eDazuzo::StateSize() const
+{
+	return xState::StateSize(*this);
+}
+
+bool eDazuzo::SaveState(void* buffer, size_t size) const
+{
+	return xState::SaveState(*this, buffer, size);
+}
+
+bool eDazuzo::LoadState(const void* buffer, size_t size)
+{
+	return xState::LoadState(*this, buffer, size);
 }

@@ -26,6 +26,8 @@ public:
 	// T-states of all completed frames; during a frame, the frame's start.
 	qword T() const { return clock.T(); }
 	const eFrameClock& Clock() const { return clock; }
+	// Sets the count of finished frames' T-states: for a restored state only.
+	void RestoreT(qword t) { clock.Restore(t); }
 
 	eZ80* CPU() const { return cpu; }
 	eMemory* Memory() const { return memory; }
@@ -46,6 +48,12 @@ public:
 	// type is the lower-case file extension: "sna" or "z80".
 	bool LoadSnapshot(const char* type, const void* data, size_t size);
 	bool SaveSnapshot(const char* path);
+
+	// The full machine state between frames (see machine/machine_state.h):
+	// the fixed-size form without disk contents.
+	size_t StateSize() const;
+	bool SaveState(void* buffer, size_t size) const;
+	bool LoadState(const void* buffer, size_t size);
 
 private:
 	eDazuzo(const eDazuzo&) = delete;

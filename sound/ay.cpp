@@ -1,5 +1,7 @@
 #include "sound/ay.h"
 
+#include "core/state_stream.h"
+
 namespace
 {
 // Bits each register keeps: 12-bit tone periods, 5-bit noise period and
@@ -483,4 +485,92 @@ void eAY::ApplySoundSettings(int chip, int stereo)
 	select_8bit = chip != CHIP_AY ? ALL_ONES : 0;
 	const int pan = stereo >= STEREO_ABC && stereo < STEREO_MONO ? stereo : STEREO_MONO;
 	SetVolumes(GLOBAL_VOLUME, chip == CHIP_AY ? AY_LEVELS : YM_LEVELS, PANS[pan]);
+}
+
+void eAY::SaveState(eStateWriter& out) const
+{
+	out.U32(tick_rate);
+	out.U32(system_clock);
+	out.Bytes(registers, REGISTER_COUNT);
+	out.U8(selected);
+	out.U32(tick);
+	for(int c = 0; c < CHANNELS; ++c)
+	{
+		out.U32(tone_counter[c]);
+		out.U32(tone_out[c]);
+	}
+	out.U32(noise_counter);
+	out.U32(noise_shift);
+	out.U32(noise_out);
+	out.U32(env_counter);
+	out.S32(env_level);
+	out.S32(env_step);
+	out.U64(total_ticks);
+	out.U64(total_tacts);
+	out.Bool(mix_dirty);
+	SaveRendererState(out);
+}
+
+bool eAY::LoadState(eStateReader& in, bool apply)
+{
+	const dword rate = in.U32();
+	const dword saved_clock = in.U32();
+	byte regs[REGISTER_COUNT];
+	in.Bytes(regs, REGISTER_COUNT);
+	const byte new_selected = in.U8();
+	const dword new_tick = in.U32();
+	dword counters[CHANNELS], outs[CHANNELS];
+	for(int c = 0; c < CHANNELS; ++c)
+	{
+		counters[c] = in.U32();
+		outs[c] = in.U32();
+	}
+	const dword n_counter = in.U32();
+	const dword n_shift = in.U32();
+	const dword n_out = in.U32();
+	const dword e_counter = in.U32();
+	const int32_t e_level = in.S32();
+	const int32_t e_step = in.S32();
+	const qword ticks = in.U64();
+	const qword tacts = in.U64();
+	const bool dirty = in.Bool();
+	in.Check(rate == tick_rate && saved_clock == system_clock);
+	for(int r = 0; r < REGISTER_COUNT; ++r)
+		in.Check(!(regs[r] & ~REGISTER_MASK[r]));
+	for(int c = 0; c < CHANNELS; ++c)
+		in.Check(outs[c] == 0 || outs[c] == ALL_ONES);
+	in.Check(n_out == 0 || n_out == ALL_ONES);
+	in.Check(e_level >= 0 && e_level <= ENV_MAX && e_step >= -1 && e_step <= 1);
+	// Between frames the chip's ticks follow from the T-states exactly; a
+	// state where they do not would have the next frame run an arbitrary
+	// number of ticks. A 64-bit product of 32-bit totals: no overflow before
+	// 2^32 frames.
+	in.Check(new_tick == 0 && tacts < (qword(1) << 40) && ticks == tacts * rate / saved_clock);
+	eStateReader renderer = in;
+	if(!LoadRendererState(in, false) || !apply)
+		return in.Ok();
+	for(int r = 0; r < REGISTER_COUNT; ++r)
+	{
+		registers[r] = regs[r];
+		// Writing the shape would restart the envelope: its state is restored below.
+		if(r != R_ENV_SHAPE)
+			ApplyRegister(r);
+	}
+	selected = new_selected;
+	tick = new_tick;
+	for(int c = 0; c < CHANNELS; ++c)
+	{
+		tone_counter[c] = counters[c];
+		tone_out[c] = outs[c];
+	}
+	noise_counter = n_counter;
+	noise_shift = n_shift;
+	noise_out = n_out;
+	env_counter = e_counter;
+	env_level = e_level;
+	env_step = e_step;
+	total_ticks = ticks;
+	total_tacts = tacts;
+	mix_dirty = dirty;
+	return LoadRendererState(renderer, true);
 }

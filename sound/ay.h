@@ -79,6 +79,13 @@ public:
 	dword Volume(int table, int index) const { return volumes[table][index]; }
 	int EnvelopeLevel() const { return env_level; }
 
+	// Registers, the selected register, every counter and output of the
+	// generators, the envelope, the noise shifter, the frame time base and
+	// the renderer. Chip type, stereo layout and volumes are settings and
+	// are not part of it; a state taken at other clocks does not load.
+	void SaveState(eStateWriter& out) const;
+	bool LoadState(eStateReader& in, bool apply);
+
 	static const dword AY_LEVELS[LEVELS];
 	static const dword YM_LEVELS[LEVELS];
 	static const byte PANS[STEREO_MONO + 1][TABLES];

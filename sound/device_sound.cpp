@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/state_stream.h"
+
 namespace xSound
 {
 namespace
@@ -190,4 +192,35 @@ void eDeviceSound::RenderTo(dword end)
 	next_left = l * first[ef];
 	next_right = r * first[ef];
 	render_pos = end;
+}
+
+void eDeviceSound::SaveRendererState(eStateWriter& out) const
+{
+	out.U32(left);
+	out.U32(right);
+	out.U32(render_pos);
+	out.U32(frame_base);
+	out.U32(next_left);
+	out.U32(next_right);
+	out.U32(cur_left);
+	out.U32(cur_right);
+}
+
+bool eDeviceSound::LoadRendererState(eStateReader& in, bool apply)
+{
+	dword v[8];
+	for(dword& x : v)
+		x = in.U32();
+	if(!in.Ok() || !apply)
+		return in.Ok();
+	left = v[0];
+	right = v[1];
+	render_pos = v[2];
+	frame_base = v[3];
+	next_left = v[4];
+	next_right = v[5];
+	cur_left = v[6];
+	cur_right = v[7];
+	write_pos = buffer;
+	return true;
 }

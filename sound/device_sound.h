@@ -12,6 +12,9 @@
 
 #include "core/device.h"
 
+class eStateReader;
+class eStateWriter;
+
 namespace xSound
 {
 enum
@@ -65,6 +68,14 @@ public:
 	dword SampleRate() const { return sample_rate; }
 	dword LevelLeft() const { return left; }
 	dword LevelRight() const { return right; }
+
+	// The renderer's levels, position and the partial sums of the samples
+	// still being filtered, so that a restored machine emits the very same
+	// samples. Samples rendered and not yet taken by the host are not kept:
+	// a load starts the buffer afresh. Clock and rate are the host's
+	// settings and stay as they are.
+	void SaveRendererState(eStateWriter& out) const;
+	bool LoadRendererState(eStateReader& in, bool apply);
 
 protected:
 	// Sub-sample ticks covered by tact units of the device clock.

@@ -4,11 +4,12 @@
 #include "z80/z80.h"
 
 #include <cstring>
+#include <zlib.h>
 
 static const dword kBitHigh = 0xFFFFFFFFu;
 
 eTape::eTape(const eFrameClock& c) : clock(c), cpu(nullptr), next_edge(NEVER), playing(false), at_end(false), play_pos(0), end_pos(0),
-	current_block(0), tape_bit(kBitHigh)
+	current_block(0), tape_bit(kBitHigh), image_size(0), image_crc(0)
 {
 }
 
@@ -20,6 +21,7 @@ void eTape::Init()
 	current_block = 0;
 	tape_bit = kBitHigh;
 	next_edge = NEVER;
+	image_size = image_crc = 0;
 }
 
 void eTape::RemoveHook()
@@ -49,6 +51,7 @@ void eTape::Empty()
 	tape_bit = kBitHigh;
 	current_block = 0;
 	next_edge = NEVER;
+	image_size = image_crc = 0;
 }
 
 bool eTape::OpenImage(const char* type, const void* data, size_t size)
@@ -65,6 +68,11 @@ bool eTape::OpenImage(const char* type, const void* data, size_t size)
 	Empty();
 	// Nothing to read: an empty image, parsed as such.
 	static const byte kNothing = 0;
+	if(data && size)
+	{
+		image_size = dword(size);
+		image_crc = dword(crc32(0, static_cast<const Bytef*>(data), uInt(size)));
+	}
 	return parse(image, data ? static_cast<const byte*>(data) : &kNothing, data ? size : 0);
 }
 
@@ -144,4 +152,60 @@ void eTape::IoRead(word port, byte* value, int tact)
 {
 	(void)port;
 	*value |= TapeBit(tact) & EAR_BIT;
+}
+
+void eTape::SaveState(eStateWriter& out) const
+{
+	out.U32(image_size);
+	out.U32(image_crc);
+	out.Bool(playing);
+	out.U64(next_edge);
+	out.U32(play_pos);
+	out.U32(end_pos);
+	out.U32(current_block);
+	out.U32(tape_bit);
+	out.Bool(cpu && cpu->StepHook() == &eTape::FastTapeHook);
+	SaveRendererState(out);
+}
+
+bool eTape::LoadState(eStateReader& in, bool apply)
+{
+	const dword size = in.U32();
+	const dword crc = in.U32();
+	const bool was_playing = in.Bool();
+	const qword edge = in.U64();
+	const dword pos = in.U32();
+	const dword end = in.U32();
+	const dword block = in.U32();
+	const dword bit = in.U32();
+	const bool fast = in.Bool();
+	eStateReader renderer = in;
+	LoadRendererState(in, false);
+	const bool same = size == image_size && crc == image_crc;
+	in.Check(same || !was_playing);
+	in.Check(bit == 0 || bit == kBitHigh);
+	if(same)
+	{
+		in.Check(pos <= end && end <= image.Size());
+		in.Check(block == 0 || block < image.BlockCount());
+	}
+	if(!in.Ok() || !apply)
+		return in.Ok();
+	LoadRendererState(renderer, true);
+	if(!same)
+	{
+		StopTape();
+		return true;
+	}
+	playing = was_playing;
+	next_edge = edge;
+	play_pos = pos;
+	end_pos = end;
+	current_block = block;
+	tape_bit = bit;
+	if(fast && cpu)
+		cpu->StepHook(eTape::FastTapeHook, this);
+	else
+		RemoveHook();
+	return true;
 }

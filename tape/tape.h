@@ -14,6 +14,7 @@
 
 #include "core/devices.h"
 #include "core/frame_clock.h"
+#include "core/state_stream.h"
 #include "sound/device_sound.h"
 #include "tape/tape_image.h"
 
@@ -65,6 +66,19 @@ public:
 	// removes its hook from it on every stop.
 	void Cpu(eZ80* c) { cpu = c; }
 
+	// What tells one tape image from another: the size and CRC-32 of the
+	// file it was read from (0 and 0 without a tape).
+	dword ImageSize() const { return image_size; }
+	dword ImageCrc() const { return image_crc; }
+
+	// The image's identity, the play position, the signal, whether it plays
+	// and whether the fast-tape hook is in. The pulses are not stored: a state
+	// holds the identity, and loading needs the same image in the deck. When
+	// the deck holds another image, a state of a stopped tape leaves it as it
+	// is (stopped); one of a playing tape does not load.
+	void SaveState(eStateWriter& out) const;
+	bool LoadState(eStateReader& in, bool apply);
+
 	const eTapeImage& Image() const { return image; }
 	dword CurrentBlock() const { return current_block; }
 	dword PlayPosition() const { return play_pos; }
@@ -84,5 +98,7 @@ private:
 	dword end_pos;
 	dword current_block;
 	dword tape_bit;
+	dword image_size;
+	dword image_crc;
 	eTapeImage image;
 };

@@ -14,6 +14,8 @@
 #include "core/rom.h"
 #include "core/ula.h"
 
+class eStateReader;
+class eStateWriter;
 class eZ80;
 // Called before each instruction of a frame's main part while installed.
 typedef void (*eStepHook)(eZ80* cpu, void* context);
@@ -55,6 +57,13 @@ public:
 	void ExecuteFrame(int int_len);
 	int T() const { return t; }
 	int FrameTacts() const { return frame_tacts; }
+
+	// Every register, the interrupt state, HALT, the pending EI and the
+	// T-state within the frame. The step hook is the installer's to restore.
+	void SaveState(eStateWriter& out) const;
+	// Reads what SaveState wrote; changes the processor only when apply is
+	// set and everything read is in range.
+	bool LoadState(eStateReader& in, bool apply);
 
 	void StepHook(eStepHook hook, void* context)
 	{

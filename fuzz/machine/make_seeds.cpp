@@ -2,6 +2,7 @@
 // <dir>/fuzz_sna_corpus and <dir>/fuzz_z80_corpus.
 #include "fuzz/seed_corpus.h"
 #include "machine/dazuzo.h"
+#include "machine/state_file.h"
 #include "tests/machine/snapshot_fixtures.h"
 
 #include <string>
@@ -49,5 +50,17 @@ int main(int argc, char** argv)
 	AppendBlock(v3, 3, bank.data(), false);
 	AppendBlock(v3, 10, bank.data(), false);
 	ok &= WriteSeed(z80_dir, "v3.z80", v3);
+	// A machine state after a reset, bare and as a state file.
+	{
+		eDazuzo m;
+		Bytes state(m.StateSize());
+		ok &= m.SaveState(state.data(), state.size());
+		const std::string state_dir = base + "/fuzz_state_corpus";
+		ok &= WriteSeed(state_dir, "reset.state", state);
+		xStateFile::eBytes contents, file;
+		xStateFile::AddSection(contents, xStateFile::Tag("MACH"), 1, state.data(), state.size());
+		ok &= xStateFile::Pack(contents, file);
+		ok &= WriteSeed(state_dir, "reset.vst", file);
+	}
 	return ok ? 0 : 1;
 }

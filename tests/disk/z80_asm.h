@@ -69,6 +69,8 @@ public:
 	void JpNZ(const std::string& l) { Abs(0xC2, l); }
 	void Call(const std::string& l) { Abs(0xCD, l); }
 	void Ret() { Emit({0xC9}); }
+	// Any other instruction, as its bytes.
+	void Db(std::initializer_list<int> bytes) { Emit(bytes); }
 
 	// Resolves the labels; false names a label missing or out of a relative
 	// jump's reach in `bad`.
