@@ -2,12 +2,12 @@
 
 #include "core/kempston.h"
 #include "core/keyboard.h"
-#include "machine/machine_state.h"
 #include "core/memory.h"
 #include "core/ram.h"
 #include "core/rom.h"
 #include "core/ula.h"
 #include "disk/wd1793.h"
+#include "machine/machine_state.h"
 #include "sound/ay.h"
 #include "sound/beeper.h"
 #include "tape/tape.h"

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "machine/dazuzo.h"
 #include "core/kempston.h"
 #include "core/keyboard.h"
 #include "core/memory.h"
@@ -11,6 +10,7 @@
 #include "core/state_stream.h"
 #include "core/ula.h"
 #include "disk/wd1793.h"
+#include "machine/dazuzo.h"
 #include "sound/ay.h"
 #include "sound/beeper.h"
 #include "tape/tape.h"

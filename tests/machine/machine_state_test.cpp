@@ -250,3 +250,30 @@ TEST(MachineState, OtherDiskOnlyWhileIdle)
 	EXPECT_FALSE(b->LoadState(state.data(), state.size()));
 }
 }
+
+// 512K of RAM: all 32 pages travel, the mode with them, and the state grows.
+TEST(MachineState, Memory512kTravels)
+{
+	std::unique_ptr<eDazuzo> a(new eDazuzo);
+	const size_t size_128k = a->StateSize();
+	a->Memory512k(true);
+	EXPECT_EQ(a->StateSize(), size_128k + 24 * eMemory::PAGE_SIZE);
+	// Bank 21: bits 0-2 = 5, bits 6-7 = 2.
+	a->Devices().Out(0x7FFD, 0x85, 0);
+	ASSERT_EQ(a->Memory()->PageOf(3), eMemory::P_RAM0 + 21);
+	for(int i = 0; i < 256; ++i)
+		a->Memory()->Write(word(0xC000 + i * 7), byte(i));
+	const Bytes state = Save(*a, false);
+	std::unique_ptr<eDazuzo> b(new eDazuzo);
+	ASSERT_TRUE(b->LoadState(state.data(), state.size()));
+	EXPECT_TRUE(b->Memory512k());
+	EXPECT_EQ(b->Memory()->PageOf(3), eMemory::P_RAM0 + 21);
+	EXPECT_EQ(0, memcmp(a->Memory()->Get(eMemory::P_RAM0), b->Memory()->Get(eMemory::P_RAM0),
+		eMemory::RAM_PAGES * eMemory::PAGE_SIZE));
+	// And back: a 128K state makes a 512K machine a 128K one again.
+	std::unique_ptr<eDazuzo> c(new eDazuzo);
+	const Bytes small = Save(*c, false);
+	ASSERT_TRUE(b->LoadState(small.data(), small.size()));
+	EXPECT_FALSE(b->Memory512k());
+	EXPECT_EQ(b->StateSize(), size_128k);
+}
