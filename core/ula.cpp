@@ -3,26 +3,26 @@
 #include <climits>
 #include <cstring>
 
-// For each screen byte, two words with 0xFF in the bytes whose pixel is set,
-// leftmost pixel (bit 7) in the first byte in memory: 8 pixels in two stores.
+// For each screen byte, RAY_WORDS words with 0xFF in the bytes whose pixel
+// is set, leftmost pixel (bit 7) in the first byte in memory: 8 pixels in one
+// store on a 64-bit host, two on a 32-bit one.
 struct ePixelMasks
 {
-	dword m[256][2];
+	eUla::eRayWord m[256][eUla::RAY_WORDS];
 	ePixelMasks()
 	{
 		for(int v = 0; v < 256; ++v)
-			for(int half = 0; half < 2; ++half)
-			{
-				byte bytes[4];
-				for(int b = 0; b < 4; ++b)
-					bytes[b] = (v & (0x80 >> (half * 4 + b))) ? 0xFF : 0x00;
-				memcpy(&m[v][half], bytes, 4);
-			}
+		{
+			byte bytes[8];
+			for(int b = 0; b < 8; ++b)
+				bytes[b] = (v & (0x80 >> b)) ? 0xFF : 0x00;
+			memcpy(m[v], bytes, 8);
+		}
 	}
 };
 static const ePixelMasks kPixelMasks;
-// A byte value times this fills all four bytes of a word with it.
-static const dword kAllBytes = 0x01010101u;
+// A byte value times this fills all bytes of a word with it.
+static const eUla::eRayWord kAllBytes = eUla::eRayWord(0x0101010101010101ull);
 
 // Far beyond the last visible T-state (66292): walks every remaining segment.
 static const int kFrameComplete = 0x7FFF0000;
@@ -32,14 +32,15 @@ eUla::eUla(eMemory* m)
 	  screen(nullptr), colours(nullptr), segment(nullptr), rendered_tact(0), flash_counter(0),
 	  mode_48k(false)
 {
-	buffer = new byte[WIDTH * HEIGHT];
-	memset(buffer, 0, WIDTH * HEIGHT);
+	// Held as words: the paper is drawn in word stores.
+	buffer_words = new eRayWord[WIDTH * HEIGHT / sizeof(eRayWord)]();
+	buffer = reinterpret_cast<byte*>(buffer_words);
 	memset(segments, 0, sizeof(segments));
 }
 
 eUla::~eUla()
 {
-	delete[] buffer;
+	delete[] buffer_words;
 }
 
 void eUla::Init()
@@ -64,7 +65,7 @@ void eUla::Init()
 			if(paper)
 				paper += 8;
 		}
-		const dword ink_word = dword(ink) * kAllBytes, paper_word = dword(paper) * kAllBytes;
+		const eRayWord ink_word = eRayWord(ink) * kAllBytes, paper_word = eRayWord(paper) * kAllBytes;
 		colour_words[0][a] = { paper_word, ink_word ^ paper_word };
 		// Flashing attributes swap ink and paper in the second phase.
 		colour_words[1][a] = (a & 0x80) ? eColourWords{ ink_word, ink_word ^ paper_word } : colour_words[0][a];
@@ -131,18 +132,27 @@ void eUla::UpdateRay(int tact)
 		}
 		case S_PAPER:
 		{
-			int col = (p - s->tact) / 4;
-			const byte* pixels = screen + s->pixel_offset;
-			const byte* attrs = screen + s->attr_offset;
-			byte* d = s->dst + 8 * col;
-			while(p < e)
+			// Paper segments start and end on screen bytes (4 T-states), and the
+			// picture's rows and its paper start on 8-byte boundaries, so each
+			// byte's eight pixels are aligned word stores.
+			const int col = (p - s->tact) >> 2;
+			const byte* pixels = screen + s->pixel_offset + col;
+			const byte* attrs = screen + s->attr_offset + col;
+			eRayWord* d = reinterpret_cast<eRayWord*>(s->dst) + RAY_WORDS * col;
+			const eColourWords* const c = colours;
+			for(int n = (e - p + 3) >> 2; n > 0; --n)
 			{
-				const dword* mask = kPixelMasks.m[pixels[col]];
-				const eColourWords& c = colours[attrs[col]];
-				const dword out[2] = { c.paper ^ (c.ink_xor_paper & mask[0]), c.paper ^ (c.ink_xor_paper & mask[1]) };
-				memcpy(d, out, 8);
-				d += 8;
-				++col;
+				// Every load before the stores: the compiler cannot know the
+				// stores leave the tables alone.
+				const eRayWord* mask = kPixelMasks.m[*pixels++];
+				const eColourWords& w = c[*attrs++];
+				const eRayWord paper = w.paper, ink_xor_paper = w.ink_xor_paper;
+				eRayWord out[RAY_WORDS];
+				for(int k = 0; k < RAY_WORDS; ++k)
+					out[k] = paper ^ (ink_xor_paper & mask[k]);
+				for(int k = 0; k < RAY_WORDS; ++k)
+					d[k] = out[k];
+				d += RAY_WORDS;
 				p += 4;
 			}
 			break;

@@ -14,6 +14,8 @@
 #include "core/memory.h"
 #include "core/state_stream.h"
 
+#include <cstdint>
+
 class eUla : public eDevice
 {
 public:
@@ -33,6 +35,10 @@ public:
 		SEGMENT_COUNT = 866,
 	};
 	enum eSegmentKind { S_SKIP = 0, S_BORDER = 1, S_PAPER = 2 };
+	// The paper is drawn in the host's natural word: a screen byte's eight
+	// pixels are RAY_WORDS of them.
+	typedef uintptr_t eRayWord;
+	enum { RAY_WORDS = 8 / sizeof(eRayWord) };
 	struct eSegment
 	{
 		byte* dst;
@@ -93,16 +99,17 @@ private:
 	byte border;
 	bool screen_normal;
 	byte* screen;
+	eRayWord* buffer_words;
 	byte* buffer;
 	int pixel_offsets[256];
 	int attr_offsets[256];
 	// Per attribute byte, normal and flash-inverted: the paper colour in all
-	// four bytes of a word, and ink XOR paper likewise, so that a pixel mask
+	// bytes of a word, and ink XOR paper likewise, so that a pixel mask
 	// turns paper into ink in its set bytes with one AND and one XOR.
 	struct eColourWords
 	{
-		dword paper;
-		dword ink_xor_paper;
+		eRayWord paper;
+		eRayWord ink_xor_paper;
 	};
 	eColourWords colour_words[2][256];
 	const eColourWords* colours;
