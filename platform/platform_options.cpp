@@ -5,6 +5,7 @@
 
 #include "options/option.h"
 #include "platform/handler.h"
+#include "platform/states_folder.h"
 #include "platform/status.h"
 #include "platform/tape_control.h"
 
@@ -25,6 +26,7 @@ enum
 	ORDER_FAST_TAPE = 50,
 	ORDER_DRIVE = 60,
 	ORDER_PAUSE = 70,
+	ORDER_SCREENSHOT = 78,
 	ORDER_RESET = 80,
 	ORDER_QUIT = 100,
 };
@@ -240,6 +242,18 @@ public:
 	}
 	void Change(bool next) override { Cycle(0, 4, next); }
 } op_drive;
+
+static class eOptionScreenshot : public xOptions::eOptionB
+{
+public:
+	const char* Name() const override { return "screenshot"; }
+	int Order() const override { return ORDER_SCREENSHOT; }
+	void Change(bool next) override
+	{
+		(void)next;
+		SaveScreenshot();
+	}
+} op_screenshot;
 
 static class eOptionReset : public xOptions::eOptionB
 {

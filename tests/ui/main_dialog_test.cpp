@@ -48,7 +48,7 @@ TEST_F(MenuTest, KReplacesTheMenuByTheKeyboardAndMBack)
 	EXPECT_FALSE(DialogOpen());
 }
 
-TEST_F(MenuTest, FifteenButtonsFromOpenFileToQuit)
+TEST_F(MenuTest, OneButtonPerOptionFromOpenFileToQuit)
 {
 	Tap("m");
 	const char* expected[] = {
@@ -65,12 +65,14 @@ TEST_F(MenuTest, FifteenButtonsFromOpenFileToQuit)
 		"drive             A",
 		"mode 48k        off",
 		"pause           off",
+		"screenshot         ",
 		"reset              ",
 		"quit               ",
 	};
 	eDialog* menu = Shown();
-	ASSERT_EQ(menu->ChildCount(), 15);
-	for(int i = 0; i < 15; ++i)
+	const int n = int(sizeof(expected) / sizeof(expected[0]));
+	ASSERT_EQ(menu->ChildCount(), n);
+	for(int i = 0; i < n; ++i)
 	{
 		const eButton* b = static_cast<const eButton*>(menu->Child(i));
 		EXPECT_STREQ(b->Text(), expected[i]);
@@ -79,7 +81,7 @@ TEST_F(MenuTest, FifteenButtonsFromOpenFileToQuit)
 		// Drawn in the font, line by line: absolute x 16, y 14 + 6 i.
 		EXPECT_TRUE(TextAt(16, 14 + 6 * i, expected[i])) << expected[i];
 	}
-	EXPECT_EQ(menu->bound, eRect(8, 8, 138, 110));
+	EXPECT_EQ(menu->bound, eRect(8, 8, 138, 20 + 6 * n));
 	EXPECT_EQ(strlen(expected[3]), 19u);
 	// The focused first line is green around its glyphs, the rest is the menu's grey.
 	EXPECT_EQ(Pixel(14, 14), kColourFocus);
@@ -102,7 +104,8 @@ TEST_F(MenuTest, LeftAndRightStepValues)
 TEST_F(MenuTest, RightOnResetDoesNothingAndFireResets)
 {
 	Tap("m");
-	Tap("ddddddddddddd");
+	for(int i = 0; i < 30 && std::string(FocusedText()).substr(0, 5) != "reset"; ++i)
+		Tap("d");
 	ASSERT_EQ(std::string(FocusedText()).substr(0, 5), "reset");
 	eControl* reset = Shown()->Focus();
 	// A key held in the matrix shows whether the machine was reset.

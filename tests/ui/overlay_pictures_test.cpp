@@ -154,3 +154,78 @@ TEST_F(HeadlessPictureTest, Keyboard)
 }
 
 }//namespace
+
+namespace
+{
+
+// The PNG as RGB bytes; empty when it cannot be read.
+std::vector<uint8_t> ReadPng(const std::string& path)
+{
+	png_image image;
+	memset(&image, 0, sizeof(image));
+	image.version = PNG_IMAGE_VERSION;
+	if(!png_image_begin_read_from_file(&image, path.c_str()))
+		return {};
+	image.format = PNG_FORMAT_RGB;
+	std::vector<uint8_t> rgb(kRgbBytes);
+	if(image.width != 320 || image.height != 240 || !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+	{
+		png_image_free(&image);
+		return {};
+	}
+	return rgb;
+}
+
+bool Exists(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0;
+}
+
+TEST_F(PictureTest, ScreenshotFromTheMenuGoesToTheStatesFolderWithoutTheMenu)
+{
+	eTempTree tree;
+	ASSERT_TRUE(tree.Ok());
+	tree.File("elite.tap");
+	xPlatform::SetLastFile(tree.Path("elite.tap").c_str());
+	Frames(50);
+	Tap("m");
+	while(std::string(FocusedText()).compare(0, 10, "screenshot"))
+		Tap("d");
+	std::vector<uint8_t> machine(kRgbBytes);
+	xPlatform::PictureToRgb(handler->VideoData(), nullptr, machine.data());
+	Tap("f");
+	const std::string first = tree.Path("states/elite-1.png");
+	ASSERT_TRUE(Exists(first));
+	EXPECT_STREQ(xPlatform::LastStatus().text, "screenshot states/elite-1.png");
+	EXPECT_EQ(xPlatform::LastStatus().kind, xPlatform::SK_INFO);
+	// The machine's picture alone, though the menu was open over it.
+	EXPECT_TRUE(ReadPng(first) == machine);
+	// The next one takes the next number; the first stays.
+	Tap("f");
+	EXPECT_TRUE(Exists(tree.Path("states/elite-2.png")));
+	EXPECT_STREQ(xPlatform::LastStatus().text, "screenshot states/elite-2.png");
+	EXPECT_TRUE(ReadPng(first) == machine);
+	// The message shows over the menu's picture, at the bottom.
+	std::vector<uint8_t> rgb = Picture("screenshot_message.png");
+	EXPECT_EQ(Joined(Check(rgb.data(), { { { 0, 239, kRgbDialog, "status line" } },
+		{ { 2, 232, "screenshot states/elite-2.png" } } })), "");
+}
+
+TEST_F(PictureTest, AScreenshotThatCannotBeWrittenSaysSoInRed)
+{
+	eTempTree tree;
+	ASSERT_TRUE(tree.Ok());
+	tree.File("elite.tap");
+	tree.File("states", "a file where the folder would go");
+	xPlatform::SetLastFile(tree.Path("elite.tap").c_str());
+	Tap("m");
+	while(std::string(FocusedText()).compare(0, 10, "screenshot"))
+		Tap("d");
+	Tap("f");
+	EXPECT_EQ(xPlatform::LastStatus().kind, xPlatform::SK_ERROR);
+	std::vector<uint8_t> rgb = Picture("screenshot_error.png");
+	EXPECT_EQ(Joined(Check(rgb.data(), { { { 0, 239, kRgbError, "red status line" } }, {} })), "");
+}
+
+}//namespace

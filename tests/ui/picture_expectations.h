@@ -59,7 +59,7 @@ inline ePictureExpect MenuPicture()
 			{ 16, 14, "open file         >" },
 			{ 16, 32, "joystick   kempston" },
 			{ 16, 56, "volume          50%" },
-			{ 16, 98, "quit" },
+			{ 16, 104, "quit" },
 		},
 	};
 }
