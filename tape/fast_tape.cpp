@@ -1,11 +1,15 @@
 // Fast loading: a CPU step hook that recognises the delay and edge-wait
-// loops of tape loaders and runs all but their last pass in one go.
+// loops of tape loaders and runs whole passes of them in one go.
 //
-// Each skipped pass costs exactly the T-states the real loop would take and
-// samples the tape at the moment that pass would read the port, so the
-// loader sees the same edges as at normal speed. The hook changes only the
-// loop counter register, A for the delay loops, and the T-state counter; the
-// loop's final pass and everything it does to memory and flags runs on the CPU.
+// A skipped pass leaves the machine exactly as the CPU would have: the
+// T-states, the loop counter, A, F, R and MEMPTR as after that pass, and its
+// port read happens through the devices at the T-state the IN would read
+// them. Passes are skipped only while they end before the frame does, so the
+// frame end, the interrupt and everything the frame's owner does there find
+// the loop where the real CPU would be. The pass that leaves the loop (edge
+// found, key pressed, counter run out) is left to the CPU. Nothing a loop of
+// the table does writes memory or ports, so nothing outside the processor
+// and the devices' read side can tell skipped passes from executed ones.
 #include "tape/tape.h"
 
 #include "z80/z80.h"
@@ -17,15 +21,15 @@ enum
 {
 	ANY = -1,            // a byte that is not compared
 	PATTERN_MAX = 15,
-	EAR_MASK_RRA = 0x20, // after RRA the EAR bit sits in bit 5
-	EAR_MASK = 0x40,
+	CANDIDATES_MAX = 8,  // patterns sharing a first opcode
+	// F after AND n with a zero result: Z, P/V (even parity) and H.
+	AND_ZERO_FLAGS = eZ80::ZF | eZ80::PF | eZ80::HF,
 };
 
 enum eAction
 {
-	DELAY_A_16,          // DEC A; JR NZ,$-1: 16 T-states a pass
-	DELAY_B_13,          // DJNZ $: 13 T-states a pass
-	DELAY_A_14,          // DEC A; JP NZ,$: 14 T-states a pass
+	DELAY_A,             // DEC A and a jump back while not zero
+	DELAY_B,             // DJNZ onto itself
 	EDGE_UP,             // INC B counts up to 0 while the EAR bit stays
 	EDGE_DOWN,           // DEC B counts down to 0 while the EAR bit stays
 };
@@ -35,100 +39,310 @@ struct ePattern
 	int bytes[PATTERN_MAX];
 	int length;
 	eAction action;
-	byte mask;
-	int tacts;
-	bool jp_to_self;     // the last two bytes are a jump target equal to PC
+	int tacts;           // T-states of a full pass
+	int fetches;         // opcode fetches of a full pass: R advances by as many
+	// The pass that leaves the loop: on the counter's end for a delay, on an edge for an edge wait.
+	int exit_tacts;
+	int exit_fetches;
+	int exit_to;         // where it leaves to, as an offset; -1: the target of the JR whose displacement is at exit_jr
+	int exit_jr;
+	int sample;          // T-states from the pass start to the end of its IN, when the port is read
+	int port_at;         // offset of the IN's port byte
+	int high_at;         // offset of the LD A,n byte that becomes the port's high half; -1: A as the pass finds it
+	byte mask;           // the bit compared with C
+	bool rra;            // the value is shifted right once before the compare (bit 6 into bit 5)
+	bool ret_nc;         // RRA and RET NC: a low bit 0 (BREAK held) leaves the loop
+	bool jp_to_self;     // the bytes at 2-3 are a jump target that must equal PC
 };
 
 const ePattern kPatterns[] = {
-	{ { 0x3D, 0x20, 0xFD, 0xA7 }, 4, DELAY_A_16, 0, 16, false },
-	{ { 0x10, 0xFE }, 2, DELAY_B_13, 0, 13, false },
-	{ { 0x3D, 0xC2, ANY, ANY }, 4, DELAY_A_14, 0, 14, true },
+	// DEC A; JR NZ,$-1; AND A: 16 T-states a pass, 11 for the last.
+	{ { 0x3D, 0x20, 0xFD, 0xA7 }, 4, DELAY_A, 16, 2, 11, 2, 3, 0, 0, 0, 0, 0, false, false, false },
+	// DJNZ $: 13 T-states a pass, 8 for the last.
+	{ { 0x10, 0xFE }, 2, DELAY_B, 13, 1, 8, 1, 2, 0, 0, 0, 0, 0, false, false, false },
+	// DEC A; JP NZ,$: 14 T-states a pass.
+	{ { 0x3D, 0xC2, ANY, ANY }, 4, DELAY_A, 14, 2, 14, 2, 4, 0, 0, 0, 0, 0, false, false, true },
 	// The ROM's edge loop: INC B; RET Z; LD A,n; IN A,(FE); RRA; RET NC; XOR C; AND 20h; JR Z
-	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0x1F, 0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 13, EDGE_UP, EAR_MASK_RRA, 59, false },
-	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0xCB, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 13, EDGE_UP, EAR_MASK_RRA, 58, false },
-	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0x1F, 0x00, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 13, EDGE_UP, EAR_MASK_RRA, 58, false },
-	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xD8, 0x00, 0x28, 0xF3 }, 13, EDGE_UP, EAR_MASK, 59, false },
-	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF4 }, 12, EDGE_UP, EAR_MASK_RRA, 54, false },
-	{ { 0x04, 0x20, 0x03, ANY, ANY, ANY, 0xDB, ANY, 0x1F, 0xC8, 0xA9, 0xE6, 0x20, 0x28, 0xF1 }, 15, EDGE_UP, EAR_MASK_RRA, 59, false },
-	{ { 0x3E, ANY, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0x20, ANY, 0x05, 0x20, 0xF4 }, 12, EDGE_DOWN, EAR_MASK, 52, false },
+	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0x1F, 0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 13, EDGE_UP, 59, 9, 54, 9, 13, 0,
+		27, 5, 3, 0x20, true, true, false },
+	// ... with RR A in place of RRA; RET NC
+	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0xCB, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 13, EDGE_UP, 58, 9, 53, 9, 13, 0,
+		27, 5, 3, 0x20, true, false, false },
+	// ... with NOP in place of RET NC
+	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0x1F, 0x00, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 13, EDGE_UP, 58, 9, 53, 9, 13, 0,
+		27, 5, 3, 0x20, true, false, false },
+	// ... testing bit 6 unshifted: XOR C; AND 40h; RET C; NOP; JR Z
+	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xD8, 0x00, 0x28, 0xF3 }, 13, EDGE_UP, 59, 9, 54, 9, 13, 0,
+		27, 5, 3, 0x40, false, false, false },
+	// ... without RET NC
+	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF4 }, 12, EDGE_UP, 54, 8, 49, 8, 12, 0,
+		27, 5, 3, 0x20, true, false, false },
+	// INC B; JR NZ,+3; (3 bytes of exit); IN A,(n); RRA; RET Z; XOR C; AND 20h; JR Z
+	// IN takes A as left by the pass before: 0 after the first.
+	{ { 0x04, 0x20, 0x03, ANY, ANY, ANY, 0xDB, ANY, 0x1F, 0xC8, 0xA9, 0xE6, 0x20, 0x28, 0xF1 }, 15, EDGE_UP, 59, 8, 54, 8, 15, 0,
+		27, 7, -1, 0x20, true, false, false },
+	// LD A,n; IN A,(FE); XOR C; AND 40h; JR NZ,exit; DEC B; JR NZ: the exit jump leaves before DEC B.
+	{ { 0x3E, ANY, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0x20, ANY, 0x05, 0x20, 0xF4 }, 12, EDGE_DOWN, 52, 7, 41, 5, -1, 8,
+		18, 3, 1, 0x40, false, false, false },
 };
 
-bool Matches(const ePattern& p, const byte* code, word pc)
+// A pattern as 32-bit words of wanted bits and compared bits, so that the
+// check reads four bytes a step.
+struct eCompiled
 {
-	for(int i = 0; i < p.length; ++i)
-		if(p.bytes[i] != ANY && p.bytes[i] != code[i])
-			return false;
-	return !p.jp_to_self || word(code[2] | (code[3] << 8)) == pc;
-}
+	const ePattern* pattern;
+	int words;
+	dword want[4];
+	dword care[4];
+};
 
-// The opcodes a loop of the table can begin with: the hook runs before every
-// instruction, and nearly all of them are turned away by their first byte.
-struct eFirstOpcodes
+// The patterns by first opcode: the hook runs before every instruction, and
+// nearly all of them are turned away by one table read.
+struct eIndex
 {
-	bool start[256];
-	eFirstOpcodes()
+	eCompiled compiled[sizeof(kPatterns) / sizeof(kPatterns[0])];
+	const eCompiled* by_opcode[256][CANDIDATES_MAX + 1];
+	eIndex()
 	{
-		for(bool& b : start)
-			b = false;
+		for(auto& list : by_opcode)
+			list[0] = nullptr;
+		int k = 0;
 		for(const ePattern& p : kPatterns)
 		{
-			if(p.bytes[0] == ANY)
-				for(bool& b : start)
-					b = true;
-			else
-				start[p.bytes[0]] = true;
+			eCompiled& c = compiled[k++];
+			c.pattern = &p;
+			c.words = (p.length + 3) / 4;
+			for(int w = 0; w < 4; ++w)
+				c.want[w] = c.care[w] = 0;
+			for(int i = 0; i < p.length; ++i)
+				if(p.bytes[i] != ANY)
+				{
+					c.want[i / 4] |= dword(p.bytes[i]) << (8 * (i % 4));
+					c.care[i / 4] |= dword(0xFF) << (8 * (i % 4));
+				}
+			const eCompiled** list = by_opcode[p.bytes[0]];
+			int n = 0;
+			while(list[n])
+				++n;
+			list[n] = &c;
+			list[n + 1] = nullptr;
 		}
 	}
 };
-const eFirstOpcodes kFirstOpcodes;
+const eIndex kIndex;
+
+inline dword Word32(const byte* b)
+{
+	return dword(b[0]) | (dword(b[1]) << 8) | (dword(b[2]) << 16) | (dword(b[3]) << 24);
+}
+
+bool Matches(const eCompiled& c, const eZ80& cpu, word pc)
+{
+	const ePattern& p = *c.pattern;
+	const int offset = pc & (eMemory::PAGE_SIZE - 1);
+	if(offset <= eMemory::PAGE_SIZE - 16)
+	{
+		// Within one memory page: compare straight from it.
+		const byte* code = cpu.memory.read[pc >> 14] + offset;
+		for(int w = 0; w < c.words; ++w)
+			if((Word32(code + 4 * w) & c.care[w]) != c.want[w])
+				return false;
+	}
+	else
+	{
+		for(int i = 1; i < p.length; ++i)
+			if(p.bytes[i] != ANY && p.bytes[i] != cpu.Read(word(pc + i)))
+				return false;
+	}
+	return !p.jp_to_self || cpu.Read16(word(pc + 2)) == pc;
+}
+
+// F after DEC of v, carry kept: the Z80's documented and undocumented bits.
+byte DecFlags(byte v, byte carry)
+{
+	const byte r = byte(v - 1);
+	byte f = byte((r & (eZ80::SF | eZ80::F5 | eZ80::F3)) | eZ80::NF | carry);
+	if(!r)
+		f |= eZ80::ZF;
+	if(!(v & 0x0F))
+		f |= eZ80::HF;
+	if(v == 0x80)
+		f |= eZ80::PF;
+	return f;
+}
+
+// Passes of a loop that may be skipped from t: each must end before the frame
+// does, so that the CPU still runs an instruction of this frame after the hook.
+int PassesInFrame(const eZ80& cpu, int tacts, int wanted)
+{
+	const int room = cpu.FrameTacts() - 1 - cpu.t;
+	if(room < 0)
+		return 0;
+	if(wanted * tacts <= room)
+		return wanted;
+	return room / tacts;
+}
+
+void SkipDelay(eZ80& cpu, const ePattern& p, byte& counter)
+{
+	const int passes = (counter - 1) & 0xFF;
+	// All of it, the last pass included, when that ends in the frame.
+	if(passes * p.tacts + p.exit_tacts <= cpu.FrameTacts() - 1 - cpu.t)
+	{
+		counter = 0;
+		if(p.action == DELAY_A)
+			cpu.f = DecFlags(1, cpu.f & eZ80::CF);
+		cpu.t += p.tacts * passes + p.exit_tacts;
+		cpu.r_low = byte(cpu.r_low + p.fetches * passes + p.exit_fetches);
+		// The jumps back set MEMPTR to the loop's start; the last, not taken, leaves it.
+		if(passes || p.jp_to_self)
+			cpu.memptr = cpu.pc;
+		cpu.pc = word(cpu.pc + p.exit_to);
+		return;
+	}
+	const int skipped = PassesInFrame(cpu, p.tacts, passes);
+	if(!skipped)
+		return;
+	const byte last = byte(counter - skipped + 1);  // the counter before the last skipped decrement
+	counter = byte(counter - skipped);
+	if(p.action == DELAY_A)
+		cpu.f = DecFlags(last, cpu.f & eZ80::CF);
+	cpu.t += p.tacts * skipped;
+	cpu.r_low = byte(cpu.r_low + p.fetches * skipped);
+	cpu.memptr = cpu.pc;                          // the jump back to the loop's start
+}
+
+// True when a pass that read v stays in the loop.
+bool PassStays(const eZ80& cpu, const ePattern& p, byte v)
+{
+	if(p.ret_nc && !(v & 1))
+		return false;
+	if(p.rra)
+		v = byte(v >> 1);
+	return !((v ^ cpu.c) & p.mask);
+}
+
+void SkipEdgeWait(eZ80& cpu, eTape& tape, const ePattern& p)
+{
+	const word pc = cpu.pc;
+	const byte low = cpu.Read(word(pc + p.port_at));
+	// Only the keyboard, the joystick and the tape answer even ports, and
+	// reading them changes nothing: the CPU may read again what a pass that
+	// was not skipped read.
+	if(low & 1)
+		return;
+	const byte fixed_high = p.high_at >= 0 ? cpu.Read(word(pc + p.high_at)) : 0;
+	const bool up = p.action == EDGE_UP;
+	// Passes before the counter's run-out pass, and before the frame end.
+	const int run_out = up ? 0xFF - cpu.b : (cpu.b - 1) & 0xFF;
+	int left = run_out;
+	const int end = cpu.FrameTacts() - 1;
+	if(end - cpu.t < left * p.tacts)
+		left = end < cpu.t ? 0 : (end - cpu.t) / p.tacts;
+	byte a = cpu.a;
+	int t = cpu.t;
+	int passes = 0;
+	// The port gives the same value until the tape's next edge (keys and
+	// joystick change between frames only): after one read, every pass that
+	// reads the port before that edge finds what the first found.
+	bool have_read = false;                       // v holds what the pass at t reads
+	byte v = 0;
+	while(passes < left)
+	{
+		const word port = word(((p.high_at >= 0 ? fixed_high : a) << 8) | low);
+		const int when = t + p.sample;
+		v = cpu.devices.In(port, when);
+		if(!PassStays(cpu, p, v))
+		{
+			have_read = true;
+			break;
+		}
+		int same = left - passes;
+		const int edge = tape.NextEdgeTact();
+		// A port read from another A (the first pass of a loop that keeps A)
+		// is not extended to the passes reading with A = 0.
+		if(p.high_at < 0 && a)
+			same = 1;
+		else if(edge - when < same * p.tacts)
+			same = (edge - when) / p.tacts + 1;
+		passes += same;
+		t += same * p.tacts;
+		a = 0;                                    // AND with a zero result
+	}
+	const byte b = up ? byte(cpu.b + passes) : byte(cpu.b - passes);
+	const byte before = up ? byte(b - 1) : byte(b + 1);
+	if(passes)
+	{
+		cpu.a = 0;
+		cpu.b = b;
+		// Up: AND ends the pass. Down: DEC B does, after AND cleared the carry.
+		cpu.f = up ? byte(AND_ZERO_FLAGS) : DecFlags(before, 0);
+		cpu.t = t;
+		cpu.r_low = byte(cpu.r_low + p.fetches * passes);
+		cpu.memptr = pc;                          // the jump back to the loop's start
+	}
+	if(passes == run_out || t + p.exit_tacts > end)
+		return;
+	// Unless the frame end came first, the next pass sees the edge or leaves
+	// on BREAK. An edge pass ending in the frame runs here too: it leaves A =
+	// the compared bit, F as AND left it (one bit: odd parity) and MEMPTR as
+	// IN set it.
+	const word port = word(((p.high_at >= 0 ? fixed_high : a) << 8) | low);
+	if(!have_read)
+		v = cpu.devices.In(port, t + p.sample);
+	if(PassStays(cpu, p, v) || (p.ret_nc && !(v & 1)))
+		return;
+	cpu.a = p.mask;
+	cpu.f = byte(eZ80::HF | (p.mask & (eZ80::SF | eZ80::F5 | eZ80::F3)));
+	if(up)
+		cpu.b = byte(cpu.b + 1);
+	cpu.t = t + p.exit_tacts;
+	cpu.r_low = byte(cpu.r_low + p.exit_fetches);
+	cpu.memptr = word(port + 1);
+	if(p.exit_to >= 0)
+		cpu.pc = word(pc + p.exit_to);
+	else
+	{
+		const word target = word(pc + p.exit_jr + 1 + int8_t(cpu.Read(word(pc + p.exit_jr))));
+		cpu.memptr = target;
+		cpu.pc = target;
+	}
+}
+
+// The rest of the hook, for an opcode some loop of the table starts with.
+// Kept out of line so that the hook's common path saves no registers.
+__attribute__((noinline)) void TrySkip(eZ80& cpu, eTape& tape, const eCompiled* const* candidate)
+{
+	const word pc = cpu.pc;
+	for(; *candidate; ++candidate)
+	{
+		const ePattern& p = *(*candidate)->pattern;
+		if(!Matches(**candidate, cpu, pc))
+			continue;
+		switch(p.action)
+		{
+		case DELAY_A:
+			SkipDelay(cpu, p, cpu.a);
+			break;
+		case DELAY_B:
+			SkipDelay(cpu, p, cpu.b);
+			break;
+		case EDGE_UP:
+		case EDGE_DOWN:
+			SkipEdgeWait(cpu, tape, p);
+			break;
+		}
+		return;
+	}
+}
 
 }//namespace
 
 void eTape::FastTapeHook(eZ80* cpu, void* context)
 {
-	if(!kFirstOpcodes.start[cpu->memory.Read(cpu->pc)])
-		return;
-	eTape* tape = static_cast<eTape*>(context);
-	byte code[PATTERN_MAX];
-	for(int i = 0; i < PATTERN_MAX; ++i)
-		code[i] = cpu->memory.Read(word(cpu->pc + i));
-	for(const ePattern& p : kPatterns)
-	{
-		if(!Matches(p, code, cpu->pc))
-			continue;
-		switch(p.action)
-		{
-		case DELAY_A_16:
-		case DELAY_A_14:
-			cpu->t += p.tacts * ((cpu->a - 1) & 0xFF);
-			cpu->a = 1;
-			break;
-		case DELAY_B_13:
-			cpu->t += p.tacts * ((cpu->b - 1) & 0xFF);
-			cpu->b = 1;
-			break;
-		case EDGE_UP:
-			// Each pass samples the EAR line at its own start; the loop's
-			// exit pass, edge found or counter run out, is left to the CPU.
-			while(cpu->b != 0xFF)
-			{
-				if((tape->TapeBit(cpu->t) ^ cpu->c) & p.mask)
-					break;
-				cpu->b = byte(cpu->b + 1);
-				cpu->t += p.tacts;
-			}
-			break;
-		case EDGE_DOWN:
-			while(cpu->b != 1)
-			{
-				if((tape->TapeBit(cpu->t) ^ cpu->c) & p.mask)
-					break;
-				cpu->b = byte(cpu->b - 1);
-				cpu->t += p.tacts;
-			}
-			break;
-		}
-		return;
-	}
+	// Runs before every instruction: one read and one table look-up turn
+	// away nearly all of them, the matching stays out of line.
+	const eCompiled* const* candidate = kIndex.by_opcode[cpu->Read(cpu->pc)];
+	if(*candidate)
+		TrySkip(*cpu, *static_cast<eTape*>(context), candidate);
 }

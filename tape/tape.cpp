@@ -3,6 +3,7 @@
 
 #include "z80/z80.h"
 
+#include <climits>
 #include <cstring>
 #include <zlib.h>
 
@@ -117,6 +118,16 @@ void eTape::StopTape()
 		Stop();
 	else
 		RemoveHook();
+}
+
+int eTape::NextEdgeTact() const
+{
+	const qword frame_start = clock.T();
+	if(next_edge >= frame_start + qword(INT_MAX))
+		return INT_MAX;
+	if(next_edge < frame_start)
+		return -1;
+	return int(next_edge - frame_start);
 }
 
 byte eTape::TapeBit(int tact)

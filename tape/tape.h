@@ -83,6 +83,10 @@ public:
 	dword CurrentBlock() const { return current_block; }
 	dword PlayPosition() const { return play_pos; }
 	qword NextEdge() const { return next_edge; }
+	// The next edge against the current frame's start; INT_MAX when it is
+	// further away than that or the tape is stopped. Until a read later than
+	// this tact, the EAR level stays as the last read found it.
+	int NextEdgeTact() const;
 
 private:
 	void Empty();

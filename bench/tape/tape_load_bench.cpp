@@ -1,4 +1,6 @@
-// Host cost of loading a tape block on the CPU: real time against the fast-tape hook.
+// Host cost of loading tapes on the CPU: normal speed against the fast-tape
+// hook, per tape and loader. Emulated time is the same both ways (the tape
+// tests prove it), so the ratio of the two times is the host's gain.
 #include "tests/tape/loader_run.h"
 
 #include <benchmark/benchmark.h>
@@ -7,21 +9,24 @@ namespace {
 
 using namespace xTapeFixture;
 
-void LoadBlock(benchmark::State& state, bool fast)
+// A loader of the tests (ROM timings or turbo) up to its HALT.
+void LoadBlock(benchmark::State& state, bool turbo, bool fast)
 {
 	Bytes program;
-	if(!ReadLoader(program))
+	if(!(turbo ? ReadTurboLoader(program) : ReadLoader(program)))
 	{
 		state.SkipWithError("the loader was not assembled (pasmo missing)");
 		return;
 	}
-	Bytes payload(2048);
-	for(size_t i = 0; i < payload.size(); ++i)
-		payload[i] = byte(i * 13 + (i >> 4));
+	const Bytes payload = Payload(2048, 13);
+	const Bytes image = turbo ? TurboTape(payload) : TapBlock(RomBlock(0xFF, payload));
 	int frames = 0;
 	for(auto _ : state)
 	{
-		eLoaderRun run(program, payload, fast);
+		// Building the machine is not part of loading.
+		state.PauseTiming();
+		eLoaderRun run(program, payload, turbo ? "tzx" : "tap", image, fast);
+		state.ResumeTiming();
 		if(!run.Run() || run.Result() != 1)
 		{
 			state.SkipWithError("the block did not load");
@@ -32,16 +37,57 @@ void LoadBlock(benchmark::State& state, bool fast)
 	state.counters["frames"] = frames;
 }
 
-void BM_TapeLoadNormalSpeed(benchmark::State& state)
+// The ROM's LD-BYTES through a tape until the tape stops.
+void RomLoad(benchmark::State& state, const char* type, const Bytes& image, bool fast)
 {
-	LoadBlock(state, false);
+	int frames = 0;
+	for(auto _ : state)
+	{
+		state.PauseTiming();
+		eDazuzo m;
+		if(!StartRomLoop(m, type, image, fast))
+		{
+			state.SkipWithError("the tape did not open");
+			return;
+		}
+		state.ResumeTiming();
+		frames = 0;
+		while(m.Get<eTape>()->IsStarted() && frames < 20000)
+		{
+			m.Update();
+			++frames;
+		}
+	}
+	state.counters["frames"] = frames;
 }
-BENCHMARK(BM_TapeLoadNormalSpeed)->Unit(benchmark::kMillisecond);
 
-void BM_TapeLoadFastTape(benchmark::State& state)
+Bytes LongTap()
 {
-	LoadBlock(state, true);
+	Bytes tap;
+	for(int part = 0; part < 3; ++part)
+	{
+		Put(tap, TapBlock(RomBlock(0x00, HeaderPayload(3, "part", 1500, 0xC000, 0x8000))));
+		Put(tap, TapBlock(RomBlock(0xFF, Payload(1500, part))));
+	}
+	return tap;
 }
-BENCHMARK(BM_TapeLoadFastTape)->Unit(benchmark::kMillisecond);
+
+Bytes TurboTzx()
+{
+	return TurboTape(Payload(4000, 21));
+}
+
+void BM_TestLoaderRomTimings(benchmark::State& state) { LoadBlock(state, false, state.range(0)); }
+BENCHMARK(BM_TestLoaderRomTimings)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_TestLoaderTurboTzx(benchmark::State& state) { LoadBlock(state, true, state.range(0)); }
+BENCHMARK(BM_TestLoaderTurboTzx)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_RomLoaderTap(benchmark::State& state) { RomLoad(state, "tap", LongTap(), state.range(0)); }
+BENCHMARK(BM_RomLoaderTap)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A turbo block read by the ROM's loader: nothing loads, the edge waits run out.
+void BM_RomLoaderTurboTzx(benchmark::State& state) { RomLoad(state, "tzx", TurboTzx(), state.range(0)); }
+BENCHMARK(BM_RomLoaderTurboTzx)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }//namespace

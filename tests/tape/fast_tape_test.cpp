@@ -1,9 +1,11 @@
 // The fast-tape hook: which loops it recognises, the time and counters it skips, and where it stops.
 #include "tape/tape.h"
 
+#include "core/keyboard.h"
 #include "core/memory.h"
 #include "machine/dazuzo.h"
 #include "tests/tape/fixtures.h"
+#include "tests/tape/machine_state.h"
 #include "z80/z80.h"
 
 #include <gtest/gtest.h>
@@ -37,28 +39,29 @@ struct eDelayCase
 {
 	Bytes code;
 	byte a, b;
-	int tacts;
-	byte a_after, b_after;
+	int passes;          // passes skipped before the last one; -1: the loop is not taken for one
+	int pass_tacts, last_tacts, fetches, length;
 };
 
-TEST(FastTape, DelayLoopsSkipToTheirLastPass)
+TEST(FastTape, DelayLoopsRunToTheirEnd)
 {
 	const Bytes dec_jr{ 0x3D, 0x20, 0xFD, 0xA7 };
 	const Bytes djnz{ 0x10, 0xFE };
 	const Bytes dec_jp{ 0x3D, 0xC2, 0x00, 0x80 };
 	const eDelayCase cases[] = {
-		{ dec_jr, 10, 7, 16 * 9, 1, 7 },
-		{ dec_jr, 1, 7, 0, 1, 7 },
-		{ dec_jr, 0, 7, 16 * 255, 1, 7 },
-		{ djnz, 9, 5, 13 * 4, 9, 1 },
-		{ djnz, 9, 1, 0, 9, 1 },
-		{ djnz, 9, 0, 13 * 255, 9, 1 },
-		{ dec_jp, 3, 3, 14 * 2, 1, 3 },
+		{ dec_jr, 10, 7, 9, 16, 11, 2, 3 },
+		{ dec_jr, 1, 7, 0, 16, 11, 2, 3 },
+		{ dec_jr, 0, 7, 255, 16, 11, 2, 3 },
+		{ djnz, 9, 5, 4, 13, 8, 1, 2 },
+		{ djnz, 9, 1, 0, 13, 8, 1, 2 },
+		{ djnz, 9, 0, 255, 13, 8, 1, 2 },
+		{ dec_jp, 3, 3, 2, 14, 14, 2, 4 },
+		{ dec_jp, 1, 3, 0, 14, 14, 2, 4 },
 		// Not a loop onto itself, or a different ending: left alone.
-		{ { 0x3D, 0xC2, 0x01, 0x80 }, 3, 3, 0, 3, 3 },
-		{ { 0x3D, 0x20, 0xFD, 0xA6 }, 3, 3, 0, 3, 3 },
-		{ { 0x10, 0xFD }, 3, 3, 0, 3, 3 },
-		{ { 0x00 }, 3, 3, 0, 3, 3 },
+		{ { 0x3D, 0xC2, 0x01, 0x80 }, 3, 3, -1, 14, 14, 2, 4 },
+		{ { 0x3D, 0x20, 0xFD, 0xA6 }, 3, 3, -1, 16, 11, 2, 3 },
+		{ { 0x10, 0xFD }, 3, 3, -1, 13, 8, 1, 2 },
+		{ { 0x00 }, 3, 3, -1, 13, 8, 1, 2 },
 	};
 	for(const eDelayCase& c : cases)
 	{
@@ -66,11 +69,22 @@ TEST(FastTape, DelayLoopsSkipToTheirLastPass)
 		h.cpu->a = c.a;
 		h.cpu->b = c.b;
 		h.Hook();
-		EXPECT_EQ(1000 + c.tacts, h.cpu->t) << int(c.code[0]) << " a " << int(c.a) << " b " << int(c.b);
-		EXPECT_EQ(c.a_after, h.cpu->a);
-		EXPECT_EQ(c.b_after, h.cpu->b);
-		EXPECT_EQ(0x5A, h.cpu->f);
-		EXPECT_EQ(kCode, h.cpu->pc);
+		const bool taken = c.passes >= 0;
+		const bool on_a = c.code[0] == 0x3D;
+		EXPECT_EQ(taken ? 1000 + c.passes * c.pass_tacts + c.last_tacts : 1000, h.cpu->t)
+			<< int(c.code[0]) << " a " << int(c.a) << " b " << int(c.b);
+		EXPECT_EQ(taken && on_a ? 0 : c.a, h.cpu->a);
+		EXPECT_EQ(taken && !on_a ? 0 : c.b, h.cpu->b);
+		EXPECT_EQ(taken ? kCode + c.length : kCode, h.cpu->pc);
+		if(!taken)
+			continue;
+		// Every pass fetched its opcodes; the jumps back set MEMPTR to the loop's start.
+		EXPECT_EQ(byte((c.passes + 1) * c.fetches), h.cpu->r_low);
+		EXPECT_EQ(c.passes || c.code == dec_jp ? kCode : 0, h.cpu->memptr);
+		if(on_a)
+		{
+			EXPECT_EQ(eZ80::ZF | eZ80::NF | (0x5A & eZ80::CF), h.cpu->f);
+		}
 	}
 }
 
@@ -81,16 +95,19 @@ struct eEdgeCase
 	byte mask;
 	int tacts;
 	bool down;
+	int sample;      // T-states from the pass start to the port read
+	int exit_tacts;  // the pass that sees the edge: it leaves to the byte after the loop
 };
 
 const eEdgeCase kEdgeLoops[] = {
-	{ "rra, ret nc", { 0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 0x20, 59, false },
-	{ "rr a", { 0x04, 0xC8, 0x3E, 0x00, 0xDB, 0xFE, 0xCB, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 0x20, 58, false },
-	{ "rra, nop", { 0x04, 0xC8, 0x3E, 0x12, 0xDB, 0xFE, 0x1F, 0x00, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 0x20, 58, false },
-	{ "bit 6, ret c", { 0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xD8, 0x00, 0x28, 0xF3 }, 0x40, 59, false },
-	{ "rra only", { 0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF4 }, 0x20, 54, false },
-	{ "jr nz over", { 0x04, 0x20, 0x03, 0xC3, 0x00, 0x00, 0xDB, 0x1F, 0x1F, 0xC8, 0xA9, 0xE6, 0x20, 0x28, 0xF1 }, 0x20, 59, false },
-	{ "counting down", { 0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0x20, 0x05, 0x05, 0x20, 0xF4 }, 0x40, 52, true },
+	{ "rra, ret nc", { 0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 0x20, 59, false, 27, 54 },
+	{ "rr a", { 0x04, 0xC8, 0x3E, 0x00, 0xDB, 0xFE, 0xCB, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 0x20, 58, false, 27, 53 },
+	{ "rra, nop", { 0x04, 0xC8, 0x3E, 0x12, 0xDB, 0xFE, 0x1F, 0x00, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 0x20, 58, false, 27, 53 },
+	{ "bit 6, ret c", { 0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xD8, 0x00, 0x28, 0xF3 }, 0x40, 59, false, 27, 54 },
+	{ "rra only", { 0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF4 }, 0x20, 54, false, 27, 49 },
+	// The exit jump's target is patched in where the loop is placed.
+	{ "jr nz over", { 0x04, 0x20, 0x03, 0xC3, 0x00, 0x00, 0xDB, 0xFE, 0x1F, 0xC8, 0xA9, 0xE6, 0x20, 0x28, 0xF1 }, 0x20, 59, false, 27, 54 },
+	{ "counting down", { 0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0x20, 0x03, 0x05, 0x20, 0xF4 }, 0x40, 52, true, 18, 41 },
 };
 
 TEST(FastTape, EdgeLoopsCountWhileTheLevelStays)
@@ -102,8 +119,8 @@ TEST(FastTape, EdgeLoopsCountWhileTheLevelStays)
 			{ byte(c.down ? 0x20 : 0xF0), c.mask, c.down ? 0x1F : 0x0F, byte(c.down ? 1 : 0xFF) },
 			// At the loop's limit already: nothing to skip.
 			{ byte(c.down ? 1 : 0xFF), c.mask, 0, byte(c.down ? 1 : 0xFF) },
-			// The level differs from C at once: the CPU takes the exit pass.
-			{ 0x40, 0x00, 0, 0x40 },
+			// The level differs from C at once: only the exit pass.
+			{ 0x40, 0x00, 0, byte(c.down ? 0x40 : 0x41) },
 		};
 		for(const auto& r : runs)
 		{
@@ -112,10 +129,21 @@ TEST(FastTape, EdgeLoopsCountWhileTheLevelStays)
 			h.cpu->c = r.c;
 			h.cpu->a = 0x33;
 			h.Hook();
-			EXPECT_EQ(1000 + c.tacts * r.passes, h.cpu->t) << c.what << " b " << int(r.b);
+			const bool exits = r.c != c.mask;
+			EXPECT_EQ(1000 + c.tacts * r.passes + (exits ? c.exit_tacts : 0), h.cpu->t) << c.what << " b " << int(r.b);
 			EXPECT_EQ(r.b_after, h.cpu->b) << c.what;
-			EXPECT_EQ(0x33, h.cpu->a) << c.what;
-			EXPECT_EQ(0x5A, h.cpu->f) << c.what;
+			EXPECT_EQ(exits ? kCode + c.code.size() : kCode, h.cpu->pc) << c.what;
+			// A skipped pass ends with AND giving 0 (and for the down count DEC B after it),
+			// the exit pass with AND giving the bit that differs.
+			EXPECT_EQ(exits ? c.mask : r.passes ? 0x00 : 0x33, h.cpu->a) << c.what;
+			if(exits)
+			{
+				EXPECT_EQ(eZ80::HF | (c.mask & eZ80::F5), h.cpu->f) << c.what;
+			}
+			else if(!c.down)
+			{
+				EXPECT_EQ(r.passes ? 0x54 : 0x5A, h.cpu->f) << c.what;
+			}
 		}
 	}
 }
@@ -133,10 +161,14 @@ TEST(FastTape, EdgeWaitStopsAtThePassThatSeesTheEdge)
 		h.cpu->b = c.down ? 0xF0 : 0x00;
 		h.cpu->c = 0x00;                    // C holds the low level
 		h.Hook();
-		// Passes sample at 100, 100 + n ... ; the first one after 1000 sees the edge.
-		const int passes = (1000 - 100) / c.tacts + 1;
-		EXPECT_EQ(100 + passes * c.tacts, h.cpu->t) << c.what;
-		EXPECT_EQ(byte(c.down ? 0xF0 - passes : passes), h.cpu->b) << c.what;
+		// Passes read the port at 100 + sample, then n T-states apart; the first one after 1000 sees the edge.
+		const int passes = (1000 - 100 - c.sample) / c.tacts + 1;
+		EXPECT_EQ(100 + passes * c.tacts + c.exit_tacts, h.cpu->t) << c.what;
+		EXPECT_EQ(byte(c.down ? 0xF0 - passes : passes + 1), h.cpu->b) << c.what;
+		EXPECT_EQ(kCode + c.code.size(), h.cpu->pc) << c.what;
+		// IN set MEMPTR to the port + 1; the down count's exit jump then to its target.
+		EXPECT_EQ(c.down ? kCode + c.code.size() : word(((c.code[2] == 0x3E ? c.code[3] : 0) << 8) + 0xFF),
+			h.cpu->memptr) << c.what;
 	}
 }
 
@@ -148,6 +180,152 @@ TEST(FastTape, TheHookLeavesMemoryAlone)
 	h.cpu->c = 0x20;
 	h.Hook();
 	EXPECT_EQ(0, memcmp(before.data(), h.m.Memory()->Get(0), before.size()));
+}
+
+TEST(FastTape, ASkipNeverReachesTheFrameEnd)
+{
+	// The CPU runs an instruction after the hook: it must still start in the frame.
+	eHookMachine h({ 0x10, 0xFE });
+	const int end = h.m.FrameTacts();
+	for(int before : { end - 1, end - 13, end - 14, end - 200 })
+	{
+		h.cpu->t = before;
+		h.cpu->b = 0;
+		h.Hook();
+		EXPECT_LT(h.cpu->t, end) << before;
+		EXPECT_GE(h.cpu->t + 13, end) << before;
+		EXPECT_EQ(0, (h.cpu->t - before) % 13) << before;
+	}
+	// An edge wait whose exit pass would end past the frame: the CPU takes it.
+	eHookMachine e(kEdgeLoops[0].code);
+	e.cpu->t = end - 54;
+	e.cpu->b = 0x40;
+	e.cpu->c = 0x00;
+	e.Hook();
+	EXPECT_EQ(end - 54, e.cpu->t);
+	EXPECT_EQ(kCode, e.cpu->pc);
+	e.cpu->t = end - 55;
+	e.Hook();
+	EXPECT_EQ(end - 1, e.cpu->t);
+	EXPECT_EQ(kCode + kEdgeLoops[0].code.size(), e.cpu->pc);
+}
+
+// A program that runs one loop of the table over and over and stores what
+// each run leaves (B, A, F) into a ring at 0C000h; edge loops flip C between
+// runs. Run on two machines, with the hook and without, it must not differ.
+const word kRing = 0xC000;
+const word kLoop = 0x9000;
+const word kHandler = 0xA200;
+
+Bytes Caller(bool delay, byte mask)
+{
+	return {
+		0x21, byte(kRing), byte(kRing >> 8),           // LD HL,ring
+		0x0E, 0x00,                                    // LD C,0
+		// next:
+		byte(delay ? 0xED : 0x06), byte(delay ? 0x5F : 0x00), // LD A,R or LD B,0
+		0xCD, byte(kLoop), byte(kLoop >> 8),           // CALL loop
+		0x70, 0x23, 0x77, 0x23,                        // LD (HL),B; INC HL; LD (HL),A; INC HL
+		0xF5, 0xD1, 0x73, 0x23,                        // PUSH AF; POP DE; LD (HL),E; INC HL
+		0x7C, 0xF6, 0xC0, 0x67,                        // LD A,H; OR 0C0h; LD H,A
+		0x79, 0xEE, mask, 0x4F,                        // LD A,C; XOR mask; LD C,A
+		0x18, 0xE9,                                    // JR next
+	};
+}
+
+struct eTwinRun
+{
+	eDazuzo machine[2];    // 0 at normal speed, 1 with the hook
+	eTwinRun(const Bytes& loop, bool delay, byte mask, bool interrupts, const Bytes& tape)
+	{
+		for(int k = 0; k < 2; ++k)
+		{
+			eDazuzo& m = machine[k];
+			const Bytes caller = Caller(delay, mask);
+			byte* page2 = m.Memory()->Get(eMemory::P_RAM0 + 2);   // 8000h-0BFFFh
+			memcpy(page2, caller.data(), caller.size());
+			memcpy(page2 + (kLoop - 0x8000), loop.data(), loop.size());
+			page2[0xA0FF - 0x8000] = byte(kHandler);
+			page2[0xA100 - 0x8000] = byte(kHandler >> 8);
+			const byte handler[] = { 0xFB, 0xED, 0x4D };     // EI; RETI
+			memcpy(page2 + (kHandler - 0x8000), handler, sizeof(handler));
+			eZ80* cpu = m.CPU();
+			cpu->pc = 0x8000;
+			cpu->sp = 0x8F00;
+			cpu->i = 0xA0;
+			cpu->im = 2;
+			cpu->iff1 = cpu->iff2 = interrupts;
+			eTape* t = m.Get<eTape>();
+			t->OpenImage("tzx", tape.data(), tape.size());
+			t->StartTape();
+			if(k)
+				cpu->StepHook(eTape::FastTapeHook, t);
+		}
+	}
+	// Runs both frame by frame; the first difference, or an empty string.
+	std::string Run(int frames)
+	{
+		for(int f = 0; f < frames; ++f)
+		{
+			// BREAK held for a few frames: the ROM's loop leaves at once.
+			const bool space = f >= 6 && f < 9;
+			for(eDazuzo& m : machine)
+			{
+				m.Get<eKeyboard>()->OnKey(' ', space, false, false);
+				m.Update();
+			}
+			const std::string d = StateDifference(machine[0], machine[1]);
+			if(!d.empty())
+				return "frame " + std::to_string(f) + ": " + d;
+		}
+		return std::string();
+	}
+};
+
+Bytes VariedTape()
+{
+	Bytes data;
+	for(int i = 0; i < 40; ++i)
+		data.push_back(byte(i * 37 + 5));
+	return TzxFile({ TzxTone(2168, 300), TzxPulses({ 667, 735 }), TzxPureData(855, 1710, 8, 20, data),
+		TzxTone(400, 200), TzxPulses({ 9000, 60, 20000, 3000 }), TzxPureData(300, 600, 8, 30, data),
+		TzxTone(2168, 1000) });
+}
+
+TEST(FastTape, EdgeLoopsRunAsOnTheCpu)
+{
+	const Bytes tape = VariedTape();
+	for(const eEdgeCase& c : kEdgeLoops)
+		for(bool interrupts : { false, true })
+		{
+			Bytes loop = c.code;
+			loop.push_back(0xC9);                          // RET: the edge found
+			if(!strcmp(c.what, "jr nz over"))
+			{
+				const word exit = word(kLoop + loop.size() - 1);
+				loop[4] = byte(exit);
+				loop[5] = byte(exit >> 8);
+			}
+			eTwinRun run(loop, false, c.mask == 0x40 ? 0x40 : 0x20, interrupts, tape);
+			EXPECT_EQ("", run.Run(14)) << c.what << (interrupts ? " with interrupts" : "");
+		}
+}
+
+TEST(FastTape, DelayLoopsRunAsOnTheCpu)
+{
+	const Bytes tape = VariedTape();
+	const word self = kLoop + 1;                           // the loop starts after LD B,A
+	const Bytes loops[] = {
+		{ 0x00, 0x3D, 0x20, 0xFD, 0xA7, 0xC9 },              // NOP; DEC A; JR NZ; AND A; RET
+		{ 0x47, 0x10, 0xFE, 0xC9 },                          // LD B,A; DJNZ $; RET
+		{ 0x00, 0x3D, 0xC2, byte(self), byte(self >> 8), 0xC9 },
+	};
+	for(const Bytes& loop : loops)
+		for(bool interrupts : { false, true })
+		{
+			eTwinRun run(loop, true, 0, interrupts, tape);
+			EXPECT_EQ("", run.Run(6)) << int(loop[1]) << (interrupts ? " with interrupts" : "");
+		}
 }
 
 }//namespace
