@@ -1,5 +1,7 @@
 #include "core/kempston.h"
 
+#include "core/ports.h"
+
 enum
 {
 	MOUSE_BUTTONS = 0xFADF,
@@ -17,7 +19,7 @@ bool eKempstonMouse::IsMousePort(word port)
 
 bool eKempstonJoy::HandlesRead(word port) const
 {
-	return !(port & 0x20) && !eKempstonMouse::IsMousePort(port);
+	return xPorts::IsKempston(port) && !eKempstonMouse::IsMousePort(port);
 }
 
 void eKempstonJoy::IoRead(word port, byte* value, int tact)
@@ -54,7 +56,7 @@ void eKempstonMouse::Reset()
 
 bool eKempstonMouse::HandlesRead(word port) const
 {
-	return !(port & 0x20) && IsMousePort(port);
+	return xPorts::IsKempston(port) && IsMousePort(port);
 }
 
 void eKempstonMouse::IoRead(word port, byte* value, int tact)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/devices.h"
+#include "core/ports.h"
 #include "core/state_stream.h"
 
 class eKeyboard : public eDevice
@@ -16,7 +17,7 @@ public:
 
 	void Init() override { Reset(); }
 	void Reset() override;
-	bool HandlesRead(word port) const override { return !(port & 1); }
+	bool HandlesRead(word port) const override { return xPorts::IsUla(port); }
 	void IoRead(word port, byte* value, int tact) override;
 	int IoFlags() const override { return IO_READ; }
 

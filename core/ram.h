@@ -10,6 +10,7 @@
 
 #include "core/devices.h"
 #include "core/memory.h"
+#include "core/ports.h"
 
 class eRam : public eDevice
 {
@@ -18,7 +19,7 @@ public:
 	static eDeviceId Id() { return D_RAM; }
 
 	void Reset() override;
-	bool HandlesWrite(word port) const override { return !mode_48k && !(port & 0x8002); }
+	bool HandlesWrite(word port) const override { return !mode_48k && xPorts::IsPaging(port); }
 	void IoWrite(word port, byte value, int tact) override;
 	int IoFlags() const override { return IO_WRITE; }
 

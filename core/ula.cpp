@@ -207,14 +207,14 @@ void eUla::IoRead(word port, byte* value, int tact)
 
 void eUla::IoWrite(word port, byte value, int tact)
 {
-	if(!(port & 1) && (value & 7) != border)
+	if(xPorts::IsUla(port) && (value & 7) != border)
 	{
 		CatchUp(tact);
 		border = value & 7;
 	}
 	// A 48K machine has no shadow screen: in 48K mode a port such as 0x7FFC
 	// reaches the ULA for its border bit only.
-	if(!mode_48k && !(port & 0x8002))
+	if(!mode_48k && xPorts::IsPaging(port))
 	{
 		const bool normal = !(value & 8);
 		if(normal != screen_normal)

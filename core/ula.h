@@ -12,6 +12,7 @@
 
 #include "core/devices.h"
 #include "core/memory.h"
+#include "core/ports.h"
 #include "core/state_stream.h"
 
 #include <cstdint>
@@ -55,10 +56,10 @@ public:
 	void Init() override;
 	void Reset() override;
 	void FrameUpdate() override;
-	bool HandlesRead(word port) const override { return (port & 0xFF) == 0xFF; }
+	bool HandlesRead(word port) const override { return xPorts::IsFloatingBus(port); }
 	bool HandlesWrite(word port) const override
 	{
-		return !(port & 1) || (!mode_48k && !(port & 0x8002));
+		return xPorts::IsUla(port) || (!mode_48k && xPorts::IsPaging(port));
 	}
 	void IoRead(word port, byte* value, int tact) override;
 	void IoWrite(word port, byte value, int tact) override;

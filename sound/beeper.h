@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/devices.h"
+#include "core/ports.h"
 #include "sound/device_sound.h"
 
 class eBeeper : public eDeviceSound
@@ -23,7 +24,7 @@ public:
 	static eDeviceId Id() { return D_BEEPER; }
 
 	// ULA port: A0 = 0.
-	bool HandlesWrite(word port) const override { return !(port & 1); }
+	bool HandlesWrite(word port) const override { return xPorts::IsUla(port); }
 	void IoWrite(word port, byte value, int tact) override;
 	int IoFlags() const override { return IO_WRITE; }
 };

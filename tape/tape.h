@@ -14,6 +14,7 @@
 
 #include "core/devices.h"
 #include "core/frame_clock.h"
+#include "core/ports.h"
 #include "core/state_stream.h"
 #include "sound/device_sound.h"
 #include "tape/tape_image.h"
@@ -36,7 +37,7 @@ public:
 	void Init() override;
 	void Reset() override;
 	// EAR input: A0 = 0.
-	bool HandlesRead(word port) const override { return !(port & 1); }
+	bool HandlesRead(word port) const override { return xPorts::IsUla(port); }
 	void IoRead(word port, byte* value, int tact) override;
 	int IoFlags() const override { return IO_READ; }
 
