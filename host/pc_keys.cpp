@@ -98,9 +98,9 @@ int ePcKeyboard::ShiftFlags() const
 {
 	int flags = 0;
 	if(held[uint8_t('c')])
-		flags |= KF_SHIFT;
+		flags |= KF_CAPS_SHIFT;
 	if(held[uint8_t('s')])
-		flags |= KF_ALT;
+		flags |= KF_SYMBOL_SHIFT;
 	return flags;
 }
 
@@ -122,7 +122,7 @@ ePcKeyEvent ePcKeyboard::OnKey(int sym, bool pressed, bool dialog_open)
 		if((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
 		{
 			ev.key = key;
-			ev.flags = KF_DOWN;
+			ev.flags = KF_PRESSED;
 		}
 		return ev;
 	}
@@ -133,7 +133,7 @@ ePcKeyEvent ePcKeyboard::OnKey(int sym, bool pressed, bool dialog_open)
 	else if(--count != 0)
 		return ev; // another PC key still holds the same matrix key
 	ev.key = key;
-	ev.flags = KF_UI_SENDER | ShiftFlags() | (pressed ? KF_DOWN : 0);
+	ev.flags = KF_FROM_UI | ShiftFlags() | (pressed ? KF_PRESSED : 0);
 	return ev;
 }
 

@@ -6,14 +6,14 @@
 // name in the settings file. Order() places an option in menu and file.
 #pragma once
 
-#include "options/list.h"
+#include "options/registry.h"
 
 #include <cstddef>
 
 namespace xOptions
 {
 
-class eOptionB : public eList<eOptionB>
+class eOptionB : public eRegistry<eOptionB>
 {
 public:
 	virtual ~eOptionB() {}
@@ -34,7 +34,7 @@ public:
 	bool Stored() const { return stored; }
 
 protected:
-	eOptionB() : eList<eOptionB>(this), in_menu(true), stored(false) {}
+	eOptionB() : eRegistry<eOptionB>(this), in_menu(true), stored(false) {}
 
 	bool in_menu;
 	bool stored;

@@ -27,11 +27,11 @@ eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystic
 	ev.flags = joystick_flag;
 	if(pressed)
 	{
-		ev.flags |= KF_DOWN;
+		ev.flags |= KF_PRESSED;
 		if(state.l)
-			ev.flags |= KF_SHIFT;
+			ev.flags |= KF_CAPS_SHIFT;
 		if(state.r)
-			ev.flags |= KF_ALT;
+			ev.flags |= KF_SYMBOL_SHIFT;
 	}
 	ev.key = ButtonKey(button);
 	switch(button)

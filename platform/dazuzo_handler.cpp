@@ -138,7 +138,7 @@ static char JoystickKey(char key, int mode, bool pressed, bool* caps)
 
 void eDazuzoHandler::OnKey(char key, int flags)
 {
-	if(!(flags & KF_UI_SENDER) && desktop)
+	if(!(flags & KF_FROM_UI) && desktop)
 	{
 		desktop->OnKey(key, flags);
 		if(desktop->DialogOpen())
@@ -146,13 +146,13 @@ void eDazuzoHandler::OnKey(char key, int flags)
 	}
 	if(!dazuzo)
 		return;
-	const bool pressed = flags & KF_DOWN;
+	const bool pressed = flags & KF_PRESSED;
 	if(flags & KF_KEMPSTON)
 		dazuzo->Get<eKempstonJoy>()->OnKey(key, pressed);
-	bool caps = flags & KF_SHIFT;
+	bool caps = flags & KF_CAPS_SHIFT;
 	if(!(flags & KF_KEMPSTON))
 		key = JoystickKey(key, flags & KF_JOYSTICK_MODES, pressed, &caps);
-	dazuzo->Get<eKeyboard>()->OnKey(key, pressed, caps, flags & KF_ALT);
+	dazuzo->Get<eKeyboard>()->OnKey(key, pressed, caps, flags & KF_SYMBOL_SHIFT);
 }
 
 void eDazuzoHandler::OnMouse(int action, uint8_t a, uint8_t b)

@@ -9,14 +9,14 @@
 // come to the same extension, or a listed file could fail to open.
 #pragma once
 
-#include "options/list.h"
+#include "options/registry.h"
 
 #include <cstddef>
 
 namespace xPlatform
 {
 
-class eFileType : public eList<eFileType>
+class eFileType : public eRegistry<eFileType>
 {
 public:
 	// The content was accepted; types copy what they keep.
@@ -29,7 +29,7 @@ public:
 	static eFileType* Find(const char* extension);
 
 protected:
-	eFileType() : eList<eFileType>(this) {}
+	eFileType() : eRegistry<eFileType>(this) {}
 	~eFileType() = default;
 };
 

@@ -7,24 +7,13 @@
 // bits 24-31 a right shift applied to the picture first).
 #pragma once
 
+#include "platform/key_flags.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace xPlatform
 {
-
-enum eKeyFlag
-{
-	KF_DOWN = 0x01,      // pressed (set) or released (clear)
-	KF_SHIFT = 0x02,     // CAPS SHIFT held
-	KF_ALT = 0x08,       // SYMBOL SHIFT held
-	KF_KEMPSTON = 0x10,  // joystick modes: exactly one is set by the host
-	KF_CURSOR = 0x20,
-	KF_QAOP = 0x40,
-	KF_SINCLAIR2 = 0x80,
-	KF_UI_SENDER = 0x100, // sent by the user interface itself: not offered to it again
-	KF_JOYSTICK_MODES = KF_KEMPSTON | KF_CURSOR | KF_QAOP | KF_SINCLAIR2
-};
 
 enum eAction
 {

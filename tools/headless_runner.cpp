@@ -38,7 +38,7 @@ public:
 			caps += pressed ? 1 : -1;
 		if(code == 's')
 			symbol += pressed ? 1 : -1;
-		Handler()->OnKey(code, KF_UI_SENDER | (pressed ? KF_DOWN : 0) | Shifts());
+		Handler()->OnKey(code, KF_FROM_UI | (pressed ? KF_PRESSED : 0) | Shifts());
 	}
 	// As the SDL program turns a joystick button event into a key event.
 	// A press also carries the scripted CAPS and SYMBOL still held.
@@ -67,7 +67,7 @@ public:
 	}
 
 private:
-	int Shifts() const { return (caps > 0 ? KF_SHIFT : 0) | (symbol > 0 ? KF_ALT : 0); }
+	int Shifts() const { return (caps > 0 ? KF_CAPS_SHIFT : 0) | (symbol > 0 ? KF_SYMBOL_SHIFT : 0); }
 
 	int caps = 0, symbol = 0;
 	eButtonState buttons;

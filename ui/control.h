@@ -4,23 +4,17 @@
 // through its parents (OnNotify) until a dialog that cares handles them.
 //
 // Key codes are the host's 8-bit characters ('u' 'd' 'l' 'r' directions, 'f'
-// fire, 'e' enter, ' ' space ...); bit 0 of the flags is set for a press.
+// fire, 'e' enter, ' ' space ...); the flags are the handler's key flags
+// (KF_PRESSED for a press, the shifts held with it).
 #pragma once
 
 #include <cstdint>
 
+#include "platform/key_flags.h"
 #include "ui/overlay.h"
 
 namespace xUi
 {
-
-enum eKeyFlags
-{
-	kKeyPressed = 0x01,
-	kKeyCaps = 0x02,
-	kKeySymbol = 0x08,
-	kKeyFromUi = 0x100,
-};
 
 enum { kNoId = 0xFF };
 

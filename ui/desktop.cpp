@@ -38,13 +38,13 @@ eDesktop::eDesktop() : repeat_key(0), repeat_flags(0), repeat_first(false), repe
 
 bool eDesktop::OnKey(uint8_t key, int flags)
 {
-	if(!(flags & kKeyPressed))
+	if(!(flags & xPlatform::KF_PRESSED))
 	{
 		if(key != repeat_key)
 			return false;
 		key = 0;
 	}
-	else if(key == repeat_key && !(flags & (kKeyCaps | kKeySymbol)))
+	else if(key == repeat_key && !(flags & (xPlatform::KF_CAPS_SHIFT | xPlatform::KF_SYMBOL_SHIFT)))
 		return false;
 	else if(repeat_key && key && key != repeat_key)
 	{
@@ -52,7 +52,7 @@ bool eDesktop::OnKey(uint8_t key, int flags)
 		// never come through: give it now, or a button pressed by it (an
 		// on-screen key held in the machine) would stay down once the new
 		// key moves the focus away.
-		eDialog::OnKey(0, repeat_flags & ~kKeyPressed);
+		eDialog::OnKey(0, repeat_flags & ~xPlatform::KF_PRESSED);
 	}
 	repeat_key = key;
 	repeat_flags = flags;

@@ -4,7 +4,7 @@
 #include "platform/platform_options.h"
 #include "platform/status.h"
 #include "ui/file_open_dialog.h"
-#include "ui/keyboard.h"
+#include "ui/keyboard_dialog.h"
 #include "ui/menu.h"
 #include "ui/option_open_file.h"
 
@@ -25,8 +25,8 @@ void eMainDialog::Close()
 		// or 'm') would otherwise never reach the machine, which would keep
 		// that on-screen key held for good. Keys latched on the keyboard go
 		// too: a keyboard opened later shows none latched.
-		if(shown->id == eKeyboard::kKeyboardId)
-			static_cast<eKeyboard*>(shown)->ReleaseAll();
+		if(shown->id == eKeyboardDialog::kKeyboardId)
+			static_cast<eKeyboardDialog*>(shown)->ReleaseAll();
 		shown->Update();
 		Delete(shown);
 	}
@@ -39,7 +39,7 @@ void eMainDialog::Toggle(uint8_t child_id)
 	Close();
 	if(was_shown)
 		return;
-	eControl* c = child_id == eKeyboard::kKeyboardId ? static_cast<eControl*>(new eKeyboard)
+	eControl* c = child_id == eKeyboardDialog::kKeyboardId ? static_cast<eControl*>(new eKeyboardDialog)
 		: static_cast<eControl*>(new eMenu);
 	c->id = child_id;
 	Insert(c);
@@ -50,7 +50,7 @@ bool eMainDialog::OnKey(uint8_t key, int flags)
 	switch(key)
 	{
 	case 'k':
-		Toggle(eKeyboard::kKeyboardId);
+		Toggle(eKeyboardDialog::kKeyboardId);
 		return true;
 	case 'm':
 		Toggle(eMenu::kMenuId);
@@ -83,16 +83,16 @@ void eMainDialog::OnNotify(int value, uint8_t from_id)
 		}
 		close_request = true;
 	}
-	else if(from_id == eKeyboard::kKeyboardId)
+	else if(from_id == eKeyboardDialog::kKeyboardId)
 	{
-		const eKeyboard* k = static_cast<const eKeyboard*>(shown);
-		int flags = kKeyFromUi;
+		const eKeyboardDialog* k = static_cast<const eKeyboardDialog*>(shown);
+		int flags = xPlatform::KF_FROM_UI;
 		if(k->pressed)
-			flags |= kKeyPressed;
+			flags |= xPlatform::KF_PRESSED;
 		if(k->caps)
-			flags |= kKeyCaps;
+			flags |= xPlatform::KF_CAPS_SHIFT;
 		if(k->symbol)
-			flags |= kKeySymbol;
+			flags |= xPlatform::KF_SYMBOL_SHIFT;
 		handler->OnKey(char(k->key), flags);
 	}
 }

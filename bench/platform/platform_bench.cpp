@@ -59,7 +59,7 @@ void BM_KeyEvents(benchmark::State& state)
 		{
 			for(char k : keys)
 			{
-				h->OnKey(k, mode | KF_DOWN);
+				h->OnKey(k, mode | KF_PRESSED);
 				h->OnKey(k, mode);
 			}
 		}

@@ -30,7 +30,7 @@ void BM_IdleFrameWithMenuOpen(benchmark::State& state)
 	eDesktop desktop;
 	desktop.Insert(new eMainDialog);
 	desktop.Update();
-	desktop.OnKey('m', kKeyPressed);
+	desktop.OnKey('m', xPlatform::KF_PRESSED);
 	desktop.Update();
 	desktop.Update();
 	for(auto _ : state)
@@ -46,11 +46,11 @@ void BM_OpenAndDrawMenu(benchmark::State& state)
 	desktop.Update();
 	for(auto _ : state)
 	{
-		desktop.OnKey('m', kKeyPressed); // opens
+		desktop.OnKey('m', xPlatform::KF_PRESSED); // opens
 		desktop.Update();                 // first frame: focus
 		desktop.Update();                 // every button drawn
 		desktop.OnKey('m', 0);
-		desktop.OnKey('m', kKeyPressed); // closes
+		desktop.OnKey('m', xPlatform::KF_PRESSED); // closes
 		desktop.OnKey('m', 0);
 	}
 }
@@ -71,7 +71,7 @@ void BM_ListPageRedraw(benchmark::State& state)
 	for(auto _ : state)
 	{
 		// A page step: the list scrolls and redraws all 26 lines.
-		list->OnKey(page++ & 1 ? 'l' : 'r', kKeyPressed);
+		list->OnKey(page++ & 1 ? 'l' : 'r', xPlatform::KF_PRESSED);
 		dialog.Update();
 		dialog.Update();
 	}

@@ -55,28 +55,28 @@ TEST(PcKeys, TypingSequences)
 {
 	struct Step { int sym; bool pressed; bool dialog; char key; int flags; };
 	struct Case { const char* what; Step steps[6]; };
-	const int P = KF_UI_SENDER | KF_DOWN, R = KF_UI_SENDER;
+	const int P = KF_FROM_UI | KF_PRESSED, R = KF_FROM_UI;
 	const Case cases[] =
 	{
 		{ "a letter goes straight to the matrix", {
 			{ SDLK_a, true, false, 'A', P }, { SDLK_a, false, false, 'A', R } } },
 		{ "Shift is CAPS SHIFT for itself and the keys under it", {
-			{ SDLK_LSHIFT, true, false, 'c', P | KF_SHIFT }, { SDLK_1, true, false, '1', P | KF_SHIFT },
-			{ SDLK_1, false, false, '1', R | KF_SHIFT }, { SDLK_LSHIFT, false, false, 'c', R } } },
+			{ SDLK_LSHIFT, true, false, 'c', P | KF_CAPS_SHIFT }, { SDLK_1, true, false, '1', P | KF_CAPS_SHIFT },
+			{ SDLK_1, false, false, '1', R | KF_CAPS_SHIFT }, { SDLK_LSHIFT, false, false, 'c', R } } },
 		{ "right Ctrl is SYMBOL SHIFT", {
-			{ SDLK_RCTRL, true, false, 's', P | KF_ALT }, { SDLK_p, true, false, 'P', P | KF_ALT },
+			{ SDLK_RCTRL, true, false, 's', P | KF_SYMBOL_SHIFT }, { SDLK_p, true, false, 'P', P | KF_SYMBOL_SHIFT },
 			{ SDLK_RCTRL, false, false, 's', R }, { SDLK_p, false, false, 'P', R } } },
 		{ "a dialog keeps presses from the matrix; letters and digits go to it", {
-			{ SDLK_a, true, true, 'A', KF_DOWN }, { SDLK_a, false, true, 0, 0 }, { SDLK_RETURN, true, true, 0, 0 },
-			{ SDLK_7, true, true, '7', KF_DOWN }, { SDLK_SPACE, true, true, 0, 0 } } },
+			{ SDLK_a, true, true, 'A', KF_PRESSED }, { SDLK_a, false, true, 0, 0 }, { SDLK_RETURN, true, true, 0, 0 },
+			{ SDLK_7, true, true, '7', KF_PRESSED }, { SDLK_SPACE, true, true, 0, 0 } } },
 		{ "a key pressed before the dialog opened is let go", {
 			{ SDLK_q, true, false, 'Q', P }, { SDLK_q, false, true, 'Q', R } } },
 		{ "a repeated press and a stray release change nothing", {
 			{ SDLK_SPACE, true, false, ' ', P }, { SDLK_SPACE, true, false, 0, 0 },
 			{ SDLK_SPACE, false, false, ' ', R }, { SDLK_SPACE, false, false, 0, 0 } } },
 		{ "both Shift keys: CAPS SHIFT lasts until the last is up", {
-			{ SDLK_LSHIFT, true, false, 'c', P | KF_SHIFT }, { SDLK_RSHIFT, true, false, 'c', P | KF_SHIFT },
-			{ SDLK_LSHIFT, false, false, 0, 0 }, { SDLK_a, true, false, 'A', P | KF_SHIFT },
+			{ SDLK_LSHIFT, true, false, 'c', P | KF_CAPS_SHIFT }, { SDLK_RSHIFT, true, false, 'c', P | KF_CAPS_SHIFT },
+			{ SDLK_LSHIFT, false, false, 0, 0 }, { SDLK_a, true, false, 'A', P | KF_CAPS_SHIFT },
 			{ SDLK_RSHIFT, false, false, 'c', R }, { SDLK_a, false, false, 'A', R } } },
 		{ "keys with no meaning send nothing", {
 			{ SDLK_F5, true, false, 0, 0 }, { SDLK_F5, false, false, 0, 0 } } },

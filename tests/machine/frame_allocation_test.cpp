@@ -155,7 +155,7 @@ TEST_F(FrameAllocation, BusyFramesAllocateNothing)
 TEST_F(FrameAllocation, FramesWithTheMenuOpenAllocateNothing)
 {
 	StartBusyMachine();
-	h->OnKey('m', KF_KEMPSTON | KF_DOWN);
+	h->OnKey('m', KF_KEMPSTON | KF_PRESSED);
 	Frame();
 	h->OnKey('m', KF_KEMPSTON);
 	Frame();

@@ -31,7 +31,7 @@ protected:
 	}
 	void Press(char key, int mode)
 	{
-		h->OnKey(key, mode | KF_DOWN);
+		h->OnKey(key, mode | KF_PRESSED);
 		h->OnLoop();
 		h->OnKey(key, mode);
 		h->OnLoop();
@@ -48,21 +48,21 @@ TEST_F(HandlerDesktop, MenuKeyOpensAndClosesTheMenu)
 	if(h->OverlayData() == nullptr)
 		GTEST_SKIP() << "this build has no on-screen interface";
 	// While the menu is shown the joystick and the matrix see nothing.
-	h->OnKey('f', KF_KEMPSTON | KF_DOWN);
-	h->OnKey('A', KF_KEMPSTON | KF_DOWN);
+	h->OnKey('f', KF_KEMPSTON | KF_PRESSED);
+	h->OnKey('A', KF_KEMPSTON | KF_PRESSED);
 	EXPECT_EQ(h->Machine()->Get<eKempstonJoy>()->State(), 0);
 	for(int r = 0; r < 8; ++r)
 		EXPECT_EQ(h->Machine()->Get<eKeyboard>()->Row(r), 0xFF) << r;
 	h->OnKey('A', KF_KEMPSTON);
 	h->OnKey('f', KF_KEMPSTON);
 	// The on-screen keyboard's keys still reach the matrix.
-	h->OnKey('Q', KF_UI_SENDER | KF_DOWN);
+	h->OnKey('Q', KF_FROM_UI | KF_PRESSED);
 	EXPECT_NE(h->Machine()->Get<eKeyboard>()->Row(2), 0xFF);
-	h->OnKey('Q', KF_UI_SENDER);
+	h->OnKey('Q', KF_FROM_UI);
 	h->OnLoop();
 	Press('m', KF_KEMPSTON);
 	EXPECT_EQ(h->OverlayData(), nullptr);
-	h->OnKey('f', KF_KEMPSTON | KF_DOWN);
+	h->OnKey('f', KF_KEMPSTON | KF_PRESSED);
 	EXPECT_NE(h->Machine()->Get<eKempstonJoy>()->State(), 0);
 }
 

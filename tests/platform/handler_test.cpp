@@ -104,14 +104,14 @@ TEST_F(Handler, JoystickModesTranslateToTheMatrix)
 		{ 'l', KF_CURSOR, 0, '5', true },
 		{ 'r', KF_CURSOR, 0, '8', true },
 		{ 'f', KF_CURSOR, 0, '0', false },
-		{ 'f', KF_CURSOR, KF_SHIFT, '0', false },
+		{ 'f', KF_CURSOR, KF_CAPS_SHIFT, '0', false },
 		// QAOP and Sinclair 2: CAPS SHIFT follows the host's shift flag.
 		{ 'u', KF_QAOP, 0, 'Q', false },
 		{ 'd', KF_QAOP, 0, 'A', false },
 		{ 'l', KF_QAOP, 0, 'O', false },
-		{ 'r', KF_QAOP, KF_SHIFT, 'P', true },
+		{ 'r', KF_QAOP, KF_CAPS_SHIFT, 'P', true },
 		{ 'f', KF_QAOP, 0, ' ', false },
-		{ 'f', KF_QAOP, KF_SHIFT, ' ', true },
+		{ 'f', KF_QAOP, KF_CAPS_SHIFT, ' ', true },
 		{ 'u', KF_SINCLAIR2, 0, '9', false },
 		{ 'd', KF_SINCLAIR2, 0, '8', false },
 		{ 'l', KF_SINCLAIR2, 0, '6', false },
@@ -119,8 +119,8 @@ TEST_F(Handler, JoystickModesTranslateToTheMatrix)
 		{ 'f', KF_SINCLAIR2, 0, '0', false },
 		// Matrix keys pass unchanged in every mode.
 		{ 'A', KF_CURSOR, 0, 'A', false },
-		{ 'e', KF_QAOP, KF_ALT, 'e', false },
-		{ '1', 0, KF_SHIFT, '1', true },
+		{ 'e', KF_QAOP, KF_SYMBOL_SHIFT, 'e', false },
+		{ '1', 0, KF_CAPS_SHIFT, '1', true },
 		// Without a mode bit the joystick codes reach no matrix key.
 		{ 'u', 0, 0, 'u', false },
 	};
@@ -129,10 +129,10 @@ TEST_F(Handler, JoystickModesTranslateToTheMatrix)
 		for(int pressed = 1; pressed >= 0; --pressed)
 		{
 			// The host's releases carry only the mode bit.
-			const int flags = pressed ? c.mode | c.extra | KF_DOWN : c.mode;
+			const int flags = pressed ? c.mode | c.extra | KF_PRESSED : c.mode;
 			h->OnKey(c.key, flags);
 			eKeyboard expected;
-			expected.OnKey(c.matrix_key, pressed, pressed && c.caps, pressed && (c.extra & KF_ALT));
+			expected.OnKey(c.matrix_key, pressed, pressed && c.caps, pressed && (c.extra & KF_SYMBOL_SHIFT));
 			EXPECT_TRUE(SameMatrix(*Keys(), expected))
 				<< "key " << c.key << " mode " << c.mode << (pressed ? " pressed" : " released");
 		}
@@ -144,8 +144,8 @@ TEST_F(Handler, JoystickModesTranslateToTheMatrix)
 
 TEST_F(Handler, KempstonModeDrivesTheKempstonPort)
 {
-	h->OnKey('u', KF_KEMPSTON | KF_DOWN);
-	h->OnKey('f', KF_KEMPSTON | KF_DOWN);
+	h->OnKey('u', KF_KEMPSTON | KF_PRESSED);
+	h->OnKey('f', KF_KEMPSTON | KF_PRESSED);
 	eKempstonJoy expected;
 	expected.OnKey('u', true);
 	expected.OnKey('f', true);
@@ -155,7 +155,7 @@ TEST_F(Handler, KempstonModeDrivesTheKempstonPort)
 	expected.OnKey('u', false);
 	EXPECT_EQ(M()->Get<eKempstonJoy>()->State(), expected.State());
 	// The shift flags still reach the matrix with a Kempston event.
-	h->OnKey('f', KF_KEMPSTON | KF_DOWN | KF_SHIFT);
+	h->OnKey('f', KF_KEMPSTON | KF_PRESSED | KF_CAPS_SHIFT);
 	eKeyboard shifted;
 	shifted.OnKey(0, false, true, false);
 	EXPECT_TRUE(SameMatrix(*Keys(), shifted));
@@ -163,22 +163,22 @@ TEST_F(Handler, KempstonModeDrivesTheKempstonPort)
 
 TEST_F(Handler, OpenDialogOwnsTheKeys)
 {
-	h->OnKey('m', KF_KEMPSTON | KF_DOWN);
+	h->OnKey('m', KF_KEMPSTON | KF_PRESSED);
 	ASSERT_EQ(Desktop()->keys.size(), 1u);
 	EXPECT_EQ(Desktop()->keys[0].key, 'm');
-	EXPECT_EQ(Desktop()->keys[0].flags, KF_KEMPSTON | KF_DOWN);
+	EXPECT_EQ(Desktop()->keys[0].flags, KF_KEMPSTON | KF_PRESSED);
 	EXPECT_EQ(h->OverlayData(), nullptr);
 
 	Desktop()->open = true;
 	EXPECT_EQ(h->OverlayData(), Desktop()->overlay);
-	h->OnKey('u', KF_KEMPSTON | KF_DOWN);
-	h->OnKey('Q', KF_CURSOR | KF_DOWN | KF_SHIFT);
+	h->OnKey('u', KF_KEMPSTON | KF_PRESSED);
+	h->OnKey('Q', KF_CURSOR | KF_PRESSED | KF_CAPS_SHIFT);
 	EXPECT_EQ(M()->Get<eKempstonJoy>()->State(), 0);
 	EXPECT_TRUE(SameMatrix(*Keys(), eKeyboard()));
 	EXPECT_EQ(Desktop()->keys.size(), 3u);
 
 	// The on-screen keyboard's own keys bypass the desktop and reach the matrix.
-	h->OnKey('Q', KF_UI_SENDER | KF_DOWN);
+	h->OnKey('Q', KF_FROM_UI | KF_PRESSED);
 	EXPECT_EQ(Desktop()->keys.size(), 3u);
 	eKeyboard expected;
 	expected.OnKey('Q', true, false, false);
@@ -321,7 +321,7 @@ TEST_F(Handler, PictureIsTheUlasAndOutlivesNothing)
 	EXPECT_EQ(h->OverlayData(), nullptr);
 	EXPECT_EQ(h->OnAction(A_RESET), AR_ERROR);
 	EXPECT_FALSE(h->IsFullSpeed());
-	h->OnKey('A', KF_DOWN);
+	h->OnKey('A', KF_PRESSED);
 	h->OnLoop();
 	SetUp();
 }

@@ -35,7 +35,7 @@ protected:
 	}
 	void Key(uint8_t key, eControl* to = nullptr)
 	{
-		(to ? to : button)->OnKey(key, key ? kKeyPressed : 0);
+		(to ? to : button)->OnKey(key, key ? xPlatform::KF_PRESSED : 0);
 		dialog.Update();
 	}
 	uint32_t Inside() const { return Pixel(15, 25); } // a corner pixel, never text
@@ -72,7 +72,7 @@ TEST_F(ButtonTest, FireAndEnterPressUntilRelease)
 TEST_F(ButtonTest, ASecondFireWithoutReleaseIsIgnored)
 {
 	Key('f');
-	EXPECT_FALSE(button->OnKey('f', kKeyPressed));
+	EXPECT_FALSE(button->OnKey('f', xPlatform::KF_PRESSED));
 	dialog.Update();
 	EXPECT_EQ(dialog.events, (eEvents{ { 0, 7 } }));
 	EXPECT_TRUE(button->pressed);
@@ -81,7 +81,7 @@ TEST_F(ButtonTest, ASecondFireWithoutReleaseIsIgnored)
 TEST_F(ButtonTest, OtherKeysAreNotConsumed)
 {
 	for(uint8_t key : { 'u', 'd', 'l', 'r', 'Q' })
-		EXPECT_FALSE(button->OnKey(key, kKeyPressed)) << key;
+		EXPECT_FALSE(button->OnKey(key, xPlatform::KF_PRESSED)) << key;
 	dialog.Update();
 	EXPECT_TRUE(dialog.events.empty());
 }

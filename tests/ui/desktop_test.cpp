@@ -41,7 +41,7 @@ protected:
 	}
 	void TearDown() override { SetClock(nullptr); }
 	void At(int64_t us_after_press) { now_us = press_time + us_after_press; desktop.Update(); }
-	void Press(uint8_t key, int flags = kKeyPressed)
+	void Press(uint8_t key, int flags = xPlatform::KF_PRESSED)
 	{
 		press_time = now_us;
 		desktop.OnKey(key, flags);
@@ -92,12 +92,12 @@ TEST_F(DesktopTest, AReleaseOfAnotherKeyIsIgnored)
 TEST_F(DesktopTest, ASecondPressOfTheHeldKeyCountsOnlyWithAShift)
 {
 	Press('f');
-	EXPECT_FALSE(desktop.OnKey('f', kKeyPressed));
+	EXPECT_FALSE(desktop.OnKey('f', xPlatform::KF_PRESSED));
 	EXPECT_EQ(log->keys.size(), 1u);
-	desktop.OnKey('f', kKeyPressed | kKeyCaps);
-	desktop.OnKey('f', kKeyPressed | kKeySymbol);
+	desktop.OnKey('f', xPlatform::KF_PRESSED | xPlatform::KF_CAPS_SHIFT);
+	desktop.OnKey('f', xPlatform::KF_PRESSED | xPlatform::KF_SYMBOL_SHIFT);
 	EXPECT_EQ(log->keys.size(), 3u);
-	EXPECT_EQ(log->flags_seen.back(), kKeyPressed | kKeySymbol);
+	EXPECT_EQ(log->flags_seen.back(), xPlatform::KF_PRESSED | xPlatform::KF_SYMBOL_SHIFT);
 }
 
 TEST_F(DesktopTest, APressWhileAnotherKeyIsHeldFirstLetsTheHeldOneGo)
@@ -113,12 +113,12 @@ TEST_F(DesktopTest, APressWhileAnotherKeyIsHeldFirstLetsTheHeldOneGo)
 		std::vector<uint8_t> keys;
 		std::vector<int> flags;
 	} cases[] = {
-		{ "another key", 'r', kKeyPressed | 0x10,
-			{ 'f', 0, 'r' }, { kKeyPressed | kKeyCaps | 0x10, kKeyCaps | 0x10, kKeyPressed | 0x10 } },
-		{ "the same key with a shift", 'f', kKeyPressed | kKeySymbol | 0x10,
-			{ 'f', 'f' }, { kKeyPressed | kKeyCaps | 0x10, kKeyPressed | kKeySymbol | 0x10 } },
-		{ "a button without a key", 0, kKeyPressed | 0x10,
-			{ 'f', 0 }, { kKeyPressed | kKeyCaps | 0x10, kKeyPressed | 0x10 } },
+		{ "another key", 'r', xPlatform::KF_PRESSED | 0x10,
+			{ 'f', 0, 'r' }, { xPlatform::KF_PRESSED | xPlatform::KF_CAPS_SHIFT | 0x10, xPlatform::KF_CAPS_SHIFT | 0x10, xPlatform::KF_PRESSED | 0x10 } },
+		{ "the same key with a shift", 'f', xPlatform::KF_PRESSED | xPlatform::KF_SYMBOL_SHIFT | 0x10,
+			{ 'f', 'f' }, { xPlatform::KF_PRESSED | xPlatform::KF_CAPS_SHIFT | 0x10, xPlatform::KF_PRESSED | xPlatform::KF_SYMBOL_SHIFT | 0x10 } },
+		{ "a button without a key", 0, xPlatform::KF_PRESSED | 0x10,
+			{ 'f', 0 }, { xPlatform::KF_PRESSED | xPlatform::KF_CAPS_SHIFT | 0x10, xPlatform::KF_PRESSED | 0x10 } },
 	};
 	for(const auto& c : cases)
 	{
@@ -126,7 +126,7 @@ TEST_F(DesktopTest, APressWhileAnotherKeyIsHeldFirstLetsTheHeldOneGo)
 		desktop.OnKey(desktop.repeat_key, 0); // nothing held
 		log->keys.clear();
 		log->flags_seen.clear();
-		Press('f', kKeyPressed | kKeyCaps | 0x10);
+		Press('f', xPlatform::KF_PRESSED | xPlatform::KF_CAPS_SHIFT | 0x10);
 		Press(c.second, c.second_flags);
 		EXPECT_EQ(log->keys, c.keys);
 		EXPECT_EQ(log->flags_seen, c.flags);
@@ -141,10 +141,10 @@ TEST_F(DesktopTest, APressWhileAnotherKeyIsHeldFirstLetsTheHeldOneGo)
 
 TEST_F(DesktopTest, RepeatsCarryTheFlagsOfThePress)
 {
-	Press('l', kKeyPressed | kKeyCaps | 0x20);
+	Press('l', xPlatform::KF_PRESSED | xPlatform::KF_CAPS_SHIFT | 0x20);
 	At(200001);
 	ASSERT_EQ(log->keys.size(), 2u);
-	EXPECT_EQ(log->flags_seen[1], kKeyPressed | kKeyCaps | 0x20);
+	EXPECT_EQ(log->flags_seen[1], xPlatform::KF_PRESSED | xPlatform::KF_CAPS_SHIFT | 0x20);
 }
 
 TEST_F(DesktopTest, OnlyDirectionKeysRepeat)

@@ -47,7 +47,7 @@ struct eBrowserRig
 	}
 	void Key(uint8_t key)
 	{
-		browser->OnKey(key, kKeyPressed);
+		browser->OnKey(key, xPlatform::KF_PRESSED);
 		owner.Update();
 	}
 	eRecorder owner;
@@ -347,7 +347,7 @@ TEST_F(BrowserSessionTest, AChosenFileOpensThroughTheHandlerAndTheBrowserCloses)
 	ASSERT_TRUE(DialogOpen());
 	Tap("d");
 	ASSERT_STREQ(static_cast<const eFileOpenDialog*>(Main()->Shown())->List()->SelectedItem(), "halt.sna");
-	handler->OnKey('f', xPlatform::KF_KEMPSTON | xPlatform::KF_DOWN);
+	handler->OnKey('f', xPlatform::KF_KEMPSTON | xPlatform::KF_PRESSED);
 	// Opened at once: the snapshot's screen bytes are in RAM page 5.
 	EXPECT_EQ(std::string(xPlatform::LastFile()), tree.Path("snaps/halt.sna"));
 	EXPECT_EQ(Machine()->Memory()->Get(eMemory::P_RAM0 + 5)[0], 0xA5);
@@ -385,7 +385,7 @@ TEST_F(BrowserSessionTest, LettersFromAPcKeyboardAndLRFromTheConsoleJump)
 	const eFileOpenDialog* b = static_cast<const eFileOpenDialog*>(Main()->Shown());
 	ASSERT_EQ(b->id, eFileOpenDialog::kBrowserId);
 	// A PC keyboard's letter arrives as the host sends it in a dialog.
-	handler->OnKey('D', xPlatform::KF_DOWN);
+	handler->OnKey('D', xPlatform::KF_PRESSED);
 	handler->OnLoop();
 	EXPECT_STREQ(b->List()->SelectedItem(), "delta.tap");
 	// The console's L and R as the buttons make them in a dialog.

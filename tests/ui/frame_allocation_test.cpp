@@ -48,7 +48,7 @@ protected:
 	void TearDown() override { SetClock(nullptr); }
 	void Tap(uint8_t key)
 	{
-		desktop.OnKey(key, kKeyPressed);
+		desktop.OnKey(key, xPlatform::KF_PRESSED);
 		desktop.Update();
 		desktop.OnKey(key, 0);
 		desktop.Update();

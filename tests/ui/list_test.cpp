@@ -46,7 +46,7 @@ protected:
 	{
 		for(; *keys; ++keys)
 		{
-			list->OnKey(uint8_t(*keys), kKeyPressed);
+			list->OnKey(uint8_t(*keys), xPlatform::KF_PRESSED);
 			dialog->Update();
 		}
 	}
@@ -158,9 +158,9 @@ TEST_F(ListTest, FireEnterAndSpaceReportTheChoice)
 {
 	Make(3);
 	for(uint8_t key : { 'f', 'e', ' ' })
-		EXPECT_TRUE(list->OnKey(key, kKeyPressed));
+		EXPECT_TRUE(list->OnKey(key, xPlatform::KF_PRESSED));
 	EXPECT_EQ(dialog->events, (std::vector<std::pair<int, int>>{ { 0, 3 }, { 0, 3 }, { 0, 3 } }));
-	EXPECT_FALSE(list->OnKey('m', kKeyPressed)); // the menu's key is not the list's
+	EXPECT_FALSE(list->OnKey('m', xPlatform::KF_PRESSED)); // the menu's key is not the list's
 	EXPECT_FALSE(list->OnKey(0, 0));
 }
 

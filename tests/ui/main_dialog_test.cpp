@@ -7,7 +7,7 @@
 
 #include "options/option.h"
 #include "tests/ui/ui_session.h"
-#include "ui/keyboard.h"
+#include "ui/keyboard_dialog.h"
 #include "ui/menu.h"
 
 using namespace xUi;
@@ -40,7 +40,7 @@ TEST_F(MenuTest, KReplacesTheMenuByTheKeyboardAndMBack)
 	Tap("m");
 	Tap("k");
 	ASSERT_TRUE(DialogOpen());
-	EXPECT_EQ(Main()->Shown()->id, xUi::eKeyboard::kKeyboardId);
+	EXPECT_EQ(Main()->Shown()->id, xUi::eKeyboardDialog::kKeyboardId);
 	EXPECT_EQ(CountColour(eRect(8, 8, 138, 110), kColourDialog), 0); // the menu's area is cleared
 	Tap("m");
 	EXPECT_EQ(Main()->Shown()->id, eMenu::kMenuId);
@@ -109,7 +109,7 @@ TEST_F(MenuTest, RightOnResetDoesNothingAndFireResets)
 	ASSERT_EQ(std::string(FocusedText()).substr(0, 5), "reset");
 	eControl* reset = Shown()->Focus();
 	// A key held in the matrix shows whether the machine was reset.
-	handler->OnKey('Q', xPlatform::KF_UI_SENDER | xPlatform::KF_DOWN);
+	handler->OnKey('Q', xPlatform::KF_FROM_UI | xPlatform::KF_PRESSED);
 	ASSERT_TRUE(MatrixKey(2, 0));
 	Tap("r");
 	EXPECT_EQ(Shown()->Focus(), reset);
@@ -123,7 +123,7 @@ TEST_F(MenuTest, RightOnResetDoesNothingAndFireResets)
 TEST_F(MenuTest, JoystickKeysDoNotReachTheMachineWhileTheMenuIsOpen)
 {
 	Tap("m");
-	handler->OnKey('Q', xPlatform::KF_KEMPSTON | xPlatform::KF_DOWN);
+	handler->OnKey('Q', xPlatform::KF_KEMPSTON | xPlatform::KF_PRESSED);
 	EXPECT_FALSE(MatrixKey(2, 0));
 }
 
@@ -169,9 +169,9 @@ protected:
 		UiSession::SetUp();
 		Tap("k");
 		ASSERT_TRUE(DialogOpen());
-		keyboard = static_cast<xUi::eKeyboard*>(Shown());
+		keyboard = static_cast<xUi::eKeyboardDialog*>(Shown());
 	}
-	xUi::eKeyboard* keyboard = nullptr;
+	xUi::eKeyboardDialog* keyboard = nullptr;
 };
 
 TEST_F(KeyboardTest, FortyKeysInFourRows)
@@ -187,13 +187,13 @@ TEST_F(KeyboardTest, FortyKeysInFourRows)
 		EXPECT_EQ(b->id, uint8_t(ids[i])) << i;
 		EXPECT_TRUE(b->latch_colour);
 	}
-	EXPECT_STREQ(keyboard->KeyButton(xUi::eKeyboard::kCapsChild)->Text(), "Cs");
-	EXPECT_STREQ(keyboard->KeyButton(xUi::eKeyboard::kSymbolChild)->Text(), "Ss");
+	EXPECT_STREQ(keyboard->KeyButton(xUi::eKeyboardDialog::kCapsChild)->Text(), "Cs");
+	EXPECT_STREQ(keyboard->KeyButton(xUi::eKeyboardDialog::kSymbolChild)->Text(), "Ss");
 	struct { const char* caption; int id; } names[] = {
 		{ "Cs", 'c' }, { "Ss", 's' }, { "En", 'e' }, { "Sp", ' ' }, { "Q", 'Q' }, { "Xy", kNoId }, { "", kNoId },
 	};
 	for(const auto& n : names)
-		EXPECT_EQ(xUi::eKeyboard::KeyId(n.caption), n.id) << n.caption;
+		EXPECT_EQ(xUi::eKeyboardDialog::KeyId(n.caption), n.id) << n.caption;
 }
 
 TEST_F(KeyboardTest, FireOnQPressesAndReleasesQInTheMatrix)
@@ -234,7 +234,7 @@ TEST_F(KeyboardTest, ClosingTheKeyboardWhileAKeyIsHeldLetsItGo)
 	for(char closer : { 'k', 'm' })
 	{
 		SCOPED_TRACE(closer);
-		if(!DialogOpen() || Main()->Shown()->id != xUi::eKeyboard::kKeyboardId)
+		if(!DialogOpen() || Main()->Shown()->id != xUi::eKeyboardDialog::kKeyboardId)
 		{
 			Tap("m");
 			Tap("k");
@@ -279,8 +279,8 @@ TEST_F(KeyboardTest, SpaceOnCapsShiftLatchesItUntilSpaceAgain)
 
 TEST_F(KeyboardTest, TheHostShiftButtonShowsOnCapsShift)
 {
-	eButton* cs = keyboard->KeyButton(xUi::eKeyboard::kCapsChild);
-	Press('r', xPlatform::KF_SHIFT);
+	eButton* cs = keyboard->KeyButton(xUi::eKeyboardDialog::kCapsChild);
+	Press('r', xPlatform::KF_CAPS_SHIFT);
 	EXPECT_TRUE(cs->pressed);
 	EXPECT_TRUE(keyboard->caps);
 	EXPECT_TRUE(MatrixKey(0, 0));
@@ -319,7 +319,7 @@ TEST_F(KeyboardTest, ClosingReleasesEveryLatchedKey)
 		// Opened again, it shows nothing latched.
 		Tap("k"); // after "m" it replaces the menu
 		ASSERT_TRUE(DialogOpen());
-		keyboard = static_cast<xUi::eKeyboard*>(Main()->Shown());
+		keyboard = static_cast<xUi::eKeyboardDialog*>(Main()->Shown());
 		for(int i = 0; i < keyboard->ChildCount(); ++i)
 			EXPECT_FALSE(keyboard->KeyButton(i)->latched) << i;
 		EXPECT_EQ(CountColour(kColourLatched), 0);

@@ -59,7 +59,7 @@ protected:
 	// A console button: its key with the Kempston mode bit, then a frame.
 	void Press(char key, int extra = 0)
 	{
-		handler->OnKey(key, xPlatform::KF_KEMPSTON | xPlatform::KF_DOWN | extra);
+		handler->OnKey(key, xPlatform::KF_KEMPSTON | xPlatform::KF_PRESSED | extra);
 		handler->OnLoop();
 	}
 	void Release(char key, int extra = 0)

@@ -1,11 +1,11 @@
-#include "ui/keyboard.h"
+#include "ui/keyboard_dialog.h"
 
 #include <cstring>
 
 namespace xUi
 {
 
-static const char* const kCaptions[eKeyboard::kRows][eKeyboard::kColumns] = {
+static const char* const kCaptions[eKeyboardDialog::kRows][eKeyboardDialog::kColumns] = {
 	{ "1", "2", "3", "4", "5", "6", "7", "8", "9", "0" },
 	{ "Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P" },
 	{ "A", "S", "D", "F", "G", "H", "J", "K", "L", "En" },
@@ -14,11 +14,11 @@ static const char* const kCaptions[eKeyboard::kRows][eKeyboard::kColumns] = {
 
 static const eRect kKeyboardBound(143, 8, 312, 78);
 
-eKeyboard::eKeyboard() : key(0), pressed(false), caps(false), symbol(false), last_flags(0)
+eKeyboardDialog::eKeyboardDialog() : key(0), pressed(false), caps(false), symbol(false), last_flags(0)
 {
 }
 
-uint8_t eKeyboard::KeyId(const char* caption)
+uint8_t eKeyboardDialog::KeyId(const char* caption)
 {
 	if(caption[0] && !caption[1])
 		return uint8_t(caption[0]);
@@ -31,7 +31,7 @@ uint8_t eKeyboard::KeyId(const char* caption)
 	return kNoId;
 }
 
-void eKeyboard::Init()
+void eKeyboardDialog::Init()
 {
 	background = kColourDialog;
 	bound = kKeyboardBound;
@@ -48,7 +48,7 @@ void eKeyboard::Init()
 		}
 }
 
-void eKeyboard::ReleaseAll()
+void eKeyboardDialog::ReleaseAll()
 {
 	for(int i = 0; i < ChildCount(); ++i)
 	{
@@ -57,27 +57,27 @@ void eKeyboard::ReleaseAll()
 	}
 }
 
-bool eKeyboard::OnKey(uint8_t k, int flags)
+bool eKeyboardDialog::OnKey(uint8_t k, int flags)
 {
 	// The host's shift buttons press and release the on-screen shift keys.
 	const int changed_flags = flags ^ last_flags;
-	if(changed_flags & kKeyCaps)
+	if(changed_flags & xPlatform::KF_CAPS_SHIFT)
 	{
 		eButton* b = KeyButton(kCapsChild);
 		b->latched = false;
-		b->pressed = flags & kKeyCaps;
+		b->pressed = flags & xPlatform::KF_CAPS_SHIFT;
 	}
-	if(changed_flags & kKeySymbol)
+	if(changed_flags & xPlatform::KF_SYMBOL_SHIFT)
 	{
 		eButton* b = KeyButton(kSymbolChild);
 		b->latched = false;
-		b->pressed = flags & kKeySymbol;
+		b->pressed = flags & xPlatform::KF_SYMBOL_SHIFT;
 	}
 	last_flags = flags;
 	return eDialog::OnKey(k, flags);
 }
 
-void eKeyboard::OnNotify(int value, uint8_t from_id)
+void eKeyboardDialog::OnNotify(int value, uint8_t from_id)
 {
 	const bool down = value == eButton::kPressedValue;
 	if(from_id == 'c')

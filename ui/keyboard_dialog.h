@@ -13,7 +13,7 @@
 namespace xUi
 {
 
-class eKeyboard : public eDialog
+class eKeyboardDialog : public eDialog
 {
 public:
 	enum
@@ -24,7 +24,7 @@ public:
 		kKeyPitch = 16, kKeyMargin = 6, kKeyWidth = 13, kKeyHeight = 8,
 	};
 
-	eKeyboard();
+	eKeyboardDialog();
 	void Init() override;
 	bool OnKey(uint8_t key, int flags) override;
 	void OnNotify(int value, uint8_t from_id) override;

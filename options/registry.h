@@ -6,7 +6,7 @@
 #pragma once
 
 template<class T>
-class eList
+class eRegistry
 {
 public:
 	static T* First() { return head; }
@@ -35,12 +35,12 @@ public:
 
 protected:
 	// Derived classes pass themselves: the object is not yet a T here.
-	explicit eList(T* self) : next(head) { head = self; }
-	~eList() = default;
+	explicit eRegistry(T* self) : next(head) { head = self; }
+	~eRegistry() = default;
 
 private:
-	eList(const eList&) = delete;
-	eList& operator=(const eList&) = delete;
+	eRegistry(const eRegistry&) = delete;
+	eRegistry& operator=(const eRegistry&) = delete;
 
 	T* next;
 	static inline T* head = nullptr;
