@@ -281,23 +281,29 @@ RETRO_API unsigned retro_get_region()
 	return RETRO_REGION_PAL;
 }
 
+// Save states are the machine's full state: bit for bit where it was, in a
+// size that stays the same while the memory size does.
 RETRO_API size_t retro_serialize_size()
 {
-	return 0;
+	const eDazuzo* machine = DazuzoHandler()->Machine();
+	return machine ? machine->StateSize() : 0;
 }
 
 RETRO_API bool retro_serialize(void* data, size_t size)
 {
-	(void)data;
-	(void)size;
-	return false;
+	const eDazuzo* machine = DazuzoHandler()->Machine();
+	return machine && data && machine->SaveState(data, size);
 }
 
 RETRO_API bool retro_unserialize(const void* data, size_t size)
 {
-	(void)data;
-	(void)size;
-	return false;
+	eDazuzo* machine = DazuzoHandler()->Machine();
+	if(!machine || !data || !machine->LoadState(data, size))
+	{
+		Log(RETRO_LOG_ERROR, "vantor: the save state does not fit this machine");
+		return false;
+	}
+	return true;
 }
 
 RETRO_API void retro_cheat_reset() {}

@@ -237,5 +237,62 @@ TEST_F(LibretroCore, SpeakerIsHeardThroughTheMix)
 	EXPECT_LT(Spread(f.sound), 50);
 }
 
+// What the frontend saw over some runs: every picture and all the sound.
+struct eRecording
+{
+	std::vector<std::vector<uint16_t>> pictures;
+	std::vector<int16_t> sound;
+};
+
+// A save state taken mid-program and loaded again gives the very frames
+// that followed it the first time. The program (the user's 48K ROM) never
+// settles: it counts through memory and sends the low byte of its pointer
+// to the border and the speaker.
+TEST_F(LibretroCore, SaveStateResumesExactly)
+{
+	std::vector<unsigned char> rom(16384, 0);
+	// DI; LD HL,16384; loop: INC (HL); INC HL; LD A,L; OUT (254),A; JR loop
+	const unsigned char program[] = { 0xF3, 0x21, 0x00, 0x40, 0x34, 0x23, 0x7D, 0xD3, 0xFE, 0x18, 0xF9 };
+	std::copy(program, program + sizeof(program), rom.begin());
+	ASSERT_TRUE(xTestFiles::WriteFile(system_dir / "48.rom", rom));
+	f.variables["vantor_mode_48k"] = "on";
+	ASSERT_TRUE(Start(nullptr));
+	Run(37);
+	const size_t size = core.serialize_size();
+	ASSERT_GT(size, size_t(48 * 1024));
+	std::vector<unsigned char> state(size);
+	ASSERT_TRUE(core.serialize(state.data(), state.size()));
+	std::vector<unsigned char> small(size - 1);
+	EXPECT_FALSE(core.serialize(small.data(), small.size())) << "a buffer too small is refused";
+
+	auto record = [&](eRecording* r) {
+		f.sound.clear();
+		for(int i = 0; i < 20; ++i)
+		{
+			Run(1);
+			r->pictures.push_back(f.picture);
+		}
+		r->sound = f.sound;
+	};
+	eRecording first, again;
+	record(&first);
+	EXPECT_EQ(size, core.serialize_size()) << "the size a frontend was told stays";
+	ASSERT_TRUE(core.unserialize(state.data(), state.size()));
+	record(&again);
+	EXPECT_NE(first.pictures.front(), first.pictures.back()) << "the program changes the picture";
+	EXPECT_TRUE(first.pictures == again.pictures);
+	EXPECT_TRUE(first.sound == again.sound);
+
+	// A damaged state is refused and the machine runs on as before.
+	std::vector<unsigned char> damaged = state;
+	damaged[0] ^= 0xFF;
+	ASSERT_TRUE(core.unserialize(state.data(), state.size()));
+	EXPECT_FALSE(core.unserialize(damaged.data(), damaged.size()));
+	EXPECT_FALSE(core.unserialize(state.data(), state.size() / 2));
+	eRecording after_refusal;
+	record(&after_refusal);
+	EXPECT_TRUE(first.pictures == after_refusal.pictures);
+}
+
 }//namespace
 }//namespace xRetroTest
