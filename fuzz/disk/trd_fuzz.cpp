@@ -1,9 +1,20 @@
-// Opens arbitrary bytes as a TRD image and reads every sector back.
+// Opens arbitrary bytes as a TRD image: every sector the image covers reads
+// back as it was given (a short last sector padded with zeros), and the
+// sector after them is blank.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "disk/floppy_drive.h"
+
+namespace
+{
+bool ReadLogical(eFloppyDrive& drive, size_t s, byte* sector)
+{
+	const int track = int(s / eFloppyDrive::SECTORS_PER_TRACK);
+	return drive.ReadSector(track / 2, track & 1, int(s % eFloppyDrive::SECTORS_PER_TRACK) + 1, sector);
+}
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -11,16 +22,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if(!drive.OpenTrd(data, size))
 		return 0;
 	byte sector[eFloppyDrive::SECTOR_SIZE];
-	for(size_t s = 0; s < eFloppyDrive::TRD_SECTORS; ++s)
+	const size_t covered = (size + eFloppyDrive::SECTOR_SIZE - 1) / eFloppyDrive::SECTOR_SIZE;
+	const size_t last = covered < eFloppyDrive::TRD_SECTORS ? covered : eFloppyDrive::TRD_SECTORS;
+	for(size_t s = 0; s < last; ++s)
 	{
-		const int track = int(s / 16);
-		if(!drive.ReadSector(track / 2, track & 1, int(s % 16) + 1, sector))
+		if(!ReadLogical(drive, s, sector))
 			__builtin_trap();
 		const size_t at = s * eFloppyDrive::SECTOR_SIZE;
-		const size_t have = at < size ? size - at : 0;
-		const size_t n = have < sizeof(sector) ? have : sizeof(sector);
-		if(n && memcmp(sector, data + at, n))
+		const size_t n = size - at < sizeof(sector) ? size - at : sizeof(sector);
+		if(memcmp(sector, data + at, n))
 			__builtin_trap();
+		for(size_t i = n; i < sizeof(sector); ++i)
+			if(sector[i])
+				__builtin_trap();
+	}
+	if(last < eFloppyDrive::TRD_SECTORS)
+	{
+		if(!ReadLogical(drive, last, sector))
+			__builtin_trap();
+		for(byte b : sector)
+			if(b)
+				__builtin_trap();
 	}
 	return 0;
 }

@@ -1,4 +1,5 @@
 // Feeds arbitrary bytes as the settings file to the options of the program.
+#include "fuzz/scratch_dir.h"
 #include "options/option.h"
 
 #include <cstdint>
@@ -12,8 +13,7 @@ static std::string Profile()
 	static std::string dir;
 	if(dir.empty())
 	{
-		char name[] = "/tmp/vantor-fuzz-settings-XXXXXX";
-		dir = mkdtemp(name) ? std::string(name) + "/" : std::string("./");
+		dir = xScratchDir::Folder("vantor-fuzz-settings");
 		xOptions::ProfileDir(dir.c_str());
 	}
 	return dir;

@@ -1,5 +1,6 @@
 // Opens arbitrary bytes as a zip archive through the handler, so that every
 // entry a type accepts reaches the snapshot, disk and tape readers.
+#include "fuzz/scratch_dir.h"
 #include "platform/dazuzo_handler.h"
 
 #include <cstdint>
@@ -12,8 +13,7 @@ static std::string Archive()
 	static std::string path;
 	if(path.empty())
 	{
-		char name[] = "/tmp/vantor-fuzz-zip-XXXXXX";
-		path = mkdtemp(name) ? std::string(name) + "/in.zip" : std::string("in.zip");
+		path = xScratchDir::Folder("vantor-fuzz-zip") + "in.zip";
 		xPlatform::eDazuzoHandler* h = xPlatform::DazuzoHandler();
 		xPlatform::eDazuzoHandler::eSession session;
 		session.settings_file = false;

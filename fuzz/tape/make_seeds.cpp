@@ -23,12 +23,21 @@ int main(int argc, char** argv)
 	const std::string tap_dir = base + "/fuzz_tap_corpus";
 	ok &= WriteSeed(tap_dir, "two-blocks.tap", tap);
 	ok &= WriteSeed(tap_dir, "header.tap", TapBlock(header));
+	// Many tiny blocks: the shape that grew the tables one step at a time.
+	Bytes tiny;
+	for(int i = 0; i < 2000; ++i)
+		Put(tiny, TapBlock(Bytes{ 0x04 }));
+	ok &= WriteSeed(tap_dir, "tiny-blocks.tap", tiny);
 	const std::string csw_dir = base + "/fuzz_csw_corpus";
 	ok &= WriteSeed(csw_dir, "low.csw", Csw(44100, 0, Bytes{ 10, 20, 0, 0x10, 0x27, 0, 0, 5 }));
 	ok &= WriteSeed(csw_dir, "high.csw", Csw(35000, 1, Bytes{ 1, 2, 3 }));
 	ok &= WriteSeed(csw_dir, "v2-rle.csw", Csw2(70000, 1, Bytes{ 4, 5, 0, 0x10, 0x27, 0, 0, 6 }));
 	ok &= WriteSeed(csw_dir, "v2-zrle.csw", Csw2(44100, 0, Bytes{ 10, 20, 0, 0x10, 0x27, 0, 0, 5, 30 }, 2, Bytes{ 1, 2 }));
 	const std::string tzx_dir = base + "/fuzz_tzx_corpus";
+	Bytes tzx_tiny = TzxFile({});
+	for(int i = 0; i < 3000; ++i)
+		Put(tzx_tiny, TzxStandard(0, Bytes{ 0xFF, 0xFF }));
+	ok &= WriteSeed(tzx_dir, "tiny-blocks.tzx", tzx_tiny);
 	ok &= WriteSeed(tzx_dir, "data.tzx", TzxFile({ TzxStandard(1000, header), TzxTurbo(2000, 600, 700, 800, 1600, 100, 5, 20, data) }));
 	ok &= WriteSeed(tzx_dir, "pulses.tzx", TzxFile({ TzxNamed(0x21, "group"), TzxTone(900, 7), TzxPulses({ 100, 200 }),
 		TzxPureData(500, 1000, 3, 7, Bytes{ 0x0F, 0xE0 }), Bytes{ 0x22 }, TzxDirect(79, 2, 6, Bytes{ 0xF0, 0xCC }) }));

@@ -218,3 +218,50 @@ TEST(TrackParse, IdFieldsNearTheEndAndBeyondTheTableSize)
 	EXPECT_EQ(e.Offset(e.sectors[0].id), 6243);
 	EXPECT_EQ(e.sectors[0].data, nullptr);
 }
+
+namespace
+{
+
+// A new disk copies one formatted track to all others: every track must be
+// byte for byte, mark for mark and entry for entry what formatting it would make.
+TEST(NewDisk, EveryTrackAsFormattingItWouldMake)
+{
+	eFloppyDrive copied, formatted;
+	copied.NewDisk();
+	// The second new disk is formatted in place over the first: what was
+	// written there, sectors or raw bytes, must be gone.
+	const eFloppyDisk* first = copied.disk;
+	const byte junk[eFloppyDrive::SECTOR_SIZE] = { 1, 2, 3 };
+	ASSERT_TRUE(copied.WriteSector(3, 1, 5, junk));
+	copied.disk->Track(40, 0)->Write(200, 0xA1, true);
+	copied.disk->Track(85, 1)->sector_count = 0;
+	copied.NewDisk();
+	EXPECT_EQ(copied.disk, first);
+	formatted.disk = new eFloppyDisk(eFloppyDisk::CYLINDERS, eFloppyDisk::SIDES);
+	for(int c = 0; c < eFloppyDisk::CYLINDERS; ++c)
+	{
+		for(int s = 0; s < eFloppyDisk::SIDES; ++s)
+		{
+			formatted.Seek(c, s);
+			formatted.FormatTrack();
+			const eTrack* a = copied.disk->Track(c, s);
+			const eTrack* b = formatted.disk->Track(c, s);
+			ASSERT_TRUE(a && b);
+			ASSERT_EQ(a->length, b->length);
+			EXPECT_EQ(0, memcmp(a->data, b->data, size_t(a->length))) << c << "/" << s;
+			EXPECT_EQ(0, memcmp(a->marks, b->marks, eFloppyDisk::MARK_BYTES)) << c << "/" << s;
+			ASSERT_EQ(a->sector_count, b->sector_count);
+			for(int k = 0; k < a->sector_count; ++k)
+			{
+				EXPECT_EQ(a->Offset(a->sectors[k].id), b->Offset(b->sectors[k].id));
+				EXPECT_EQ(a->Offset(a->sectors[k].data), b->Offset(b->sectors[k].data));
+			}
+		}
+	}
+	// The head ends where formatting one track after another leaves it.
+	EXPECT_EQ(copied.cylinder, formatted.cylinder);
+	EXPECT_EQ(copied.side, formatted.side);
+	EXPECT_EQ(copied.byte_time, formatted.byte_time);
+}
+
+}//namespace
