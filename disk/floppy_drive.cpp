@@ -57,7 +57,9 @@ eFloppyDrive::~eFloppyDrive()
 
 void eFloppyDrive::Replace(eFloppyDisk* d)
 {
-	delete disk;
+	// The same disk again is a new disk in the old one's memory.
+	if(d != disk)
+		delete disk;
 	disk = d;
 	image_size = image_crc = 0;
 	changed = false;
@@ -239,11 +241,10 @@ void eFloppyDrive::NewDisk()
 	// place; one track is formatted byte by byte and the others copied from
 	// it. Every byte, mark and sector entry is rewritten either way, and an
 	// image opens in a fraction of the time (which the fuzzing of images needs).
-	if(!disk || disk->cylinders != eFloppyDisk::CYLINDERS || disk->sides != eFloppyDisk::SIDES)
-	{
+	const bool reusable = disk && disk->cylinders == eFloppyDisk::CYLINDERS && disk->sides == eFloppyDisk::SIDES;
+	if(!reusable)
 		Replace(nullptr);
-		Replace(new eFloppyDisk(eFloppyDisk::CYLINDERS, eFloppyDisk::SIDES));
-	}
+	Replace(reusable ? disk : new eFloppyDisk(eFloppyDisk::CYLINDERS, eFloppyDisk::SIDES));
 	Seek(0, 0);
 	FormatTrack();
 	const eTrack* first = Track();

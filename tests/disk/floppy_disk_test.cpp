@@ -235,8 +235,15 @@ TEST(NewDisk, EveryTrackAsFormattingItWouldMake)
 	ASSERT_TRUE(copied.WriteSector(3, 1, 5, junk));
 	copied.disk->Track(40, 0)->Write(200, 0xA1, true);
 	copied.disk->Track(85, 1)->sector_count = 0;
+	copied.image_size = 640 * 1024;
+	copied.image_crc = 0x12345678;
+	copied.changed = true;
 	copied.NewDisk();
 	EXPECT_EQ(copied.disk, first);
+	// It is another disk: none of the old one's identity stays.
+	EXPECT_EQ(copied.image_size, 0u);
+	EXPECT_EQ(copied.image_crc, 0u);
+	EXPECT_FALSE(copied.changed);
 	formatted.disk = new eFloppyDisk(eFloppyDisk::CYLINDERS, eFloppyDisk::SIDES);
 	for(int c = 0; c < eFloppyDisk::CYLINDERS; ++c)
 	{
