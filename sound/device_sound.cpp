@@ -61,6 +61,7 @@ eDeviceSound::eDeviceSound()
 	: left(0), right(0), write_pos(buffer), clock(DEFAULT_CLOCK), sample_rate(DEFAULT_SAMPLE_RATE),
 	  render_pos(0), frame_base(0), next_left(0), next_right(0), cur_left(0), cur_right(0)
 {
+	PrepareTicks();
 	for(dword& s : buffer)
 		s = 0;
 }
@@ -69,6 +70,7 @@ void eDeviceSound::SetTimings(dword _clock, dword _sample_rate)
 {
 	clock = _clock;
 	sample_rate = _sample_rate;
+	PrepareTicks();
 	render_pos = 0;
 	frame_base = 0;
 	write_pos = buffer;
@@ -105,9 +107,32 @@ void eDeviceSound::SetLevels(dword tact, dword _left, dword _right)
 	right = _right;
 }
 
+// Ticks(t) is floor(t x K / clock) with K = sample_rate x SAMPLE_TICKS, the
+// exact quotient, found without a division (a 64-bit one is a long library
+// call on a 32-bit ARM). K / clock is split into its whole part W and a
+// 32-bit binary fraction F, rounded down: t x W + (t x F) / 2^32 is the
+// quotient or one less, since the fraction's rounding loses less than
+// t / 2^32 < 1. The remainder t x K - estimate x clock then lies in
+// [0, 2 x clock) and is exact in 32-bit arithmetic, whatever wraps, so one
+// comparison corrects the estimate.
+void eDeviceSound::PrepareTicks()
+{
+	tick_k = sample_rate << TICK_SHIFT;
+	if(!clock)
+	{
+		tick_whole = tick_fraction = 0;
+		return;
+	}
+	tick_whole = tick_k / clock;
+	tick_fraction = dword((qword(tick_k % clock) << 32) / clock);
+}
+
 dword eDeviceSound::Ticks(dword tact) const
 {
-	return dword(((qword(tact) * sample_rate) << TICK_SHIFT) / clock);
+	dword ticks = tact * tick_whole + dword((qword(tact) * tick_fraction) >> 32);
+	if(tact * tick_k - ticks * clock >= clock)
+		++ticks;
+	return ticks;
 }
 
 void eDeviceSound::Emit(dword sum_left, dword sum_right)

@@ -100,6 +100,13 @@ protected:
 	dword cur_right;
 
 private:
+	void PrepareTicks();
+
+	// Ticks' constants, from clock and sample_rate.
+	dword tick_k;
+	dword tick_whole;
+	dword tick_fraction;
+
 	eDeviceSound(const eDeviceSound&) = delete;
 	eDeviceSound& operator=(const eDeviceSound&) = delete;
 };
