@@ -304,6 +304,8 @@ void eSdlHost::OnButton(int button, bool pressed)
 		RequestQuit(true);
 	if(ev.reset)
 		handler.OnAction(A_RESET);
+	if(ev.rewind)
+		handler.OnAction(ev.rewind > 0 ? A_REWIND_HOLD : A_REWIND_RELEASE);
 	if(ev.next_sound && sound)
 		sound->Change(true);
 	handler.OnKey(ev.key, ev.flags);

@@ -34,6 +34,9 @@ eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystic
 			ev.flags |= KF_SYMBOL_SHIFT;
 	}
 	ev.key = ButtonKey(button);
+	// Another button with R held makes a SYMBOL SHIFT combination, not a rewind.
+	if(pressed && state.r && button != BUTTON_R)
+		ev.rewind = -1;
 	switch(button)
 	{
 	case BUTTON_START:
@@ -53,6 +56,7 @@ eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystic
 	case BUTTON_R:
 		state.r = pressed;
 		ev.next_sound = !dialog_open;
+		ev.rewind = pressed ? (dialog_open ? 0 : 1) : -1;
 		if(dialog_open)
 			ev.key = '>';
 		break;

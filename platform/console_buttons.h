@@ -6,7 +6,8 @@
 // so it lets both shifts go in the keyboard matrix. START and SELECT held
 // together ask to quit. L resets and R steps the heard sound source, on both
 // edges, but only while no dialog is open; in a dialog they send '<' and
-// '>' (a list's previous and next first letter). The SDL program and the headless
+// '>' (a list's previous and next first letter). R held alone for a while
+// rewinds (see platform/rewind_control.h). The SDL program and the headless
 // front end both send buttons through here.
 #pragma once
 
@@ -57,6 +58,10 @@ struct eButtonEvent
 	bool quit = false;       // RequestQuit(true)
 	bool reset = false;      // OnAction(reset)
 	bool next_sound = false; // "sound" option: Change(true)
+	// R held alone is the rewind button: 1 when it went down (OnAction
+	// A_REWIND_HOLD), -1 when it went up or another button joined it
+	// (A_REWIND_RELEASE), else 0.
+	int rewind = 0;
 };
 
 // joystick_flag: the key-flag bit of the joystick mode; dialog_open: the

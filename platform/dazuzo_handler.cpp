@@ -47,6 +47,7 @@ void eDazuzoHandler::OnInit()
 	desktop = nullptr;
 	delete dazuzo;
 	dazuzo = new eDazuzo;
+	rewind.Clear();
 	if(session.desktop)
 		desktop = session.desktop();
 	sound_sources[AS_BEEPER] = dazuzo->Get<eBeeper>();
@@ -100,8 +101,12 @@ void eDazuzoHandler::OnDone()
 
 void eDazuzoHandler::OnLoop()
 {
-	if(dazuzo && (IsFullSpeed() || pause_counter == 0))
+	// Rewinding takes the machine's frame; the frames it runs are kept for it.
+	if(dazuzo && !rewind.Loop(*dazuzo) && (IsFullSpeed() || pause_counter == 0))
+	{
 		dazuzo->Update();
+		rewind.Frame(*dazuzo);
+	}
 	if(desktop)
 		desktop->Update();
 }
@@ -203,6 +208,14 @@ int eDazuzoHandler::OnAction(int action)
 			cpu->StepHook(eTape::FastTapeHook, tape);
 		return cpu->StepHook() ? AR_TAPE_FAST_SET : AR_TAPE_FAST_RESET;
 	}
+	case A_REWIND_HOLD:
+		rewind.Hold();
+		return AR_OK;
+	case A_REWIND_RELEASE:
+		rewind.Release();
+		return AR_OK;
+	case A_REWIND_SECOND:
+		return rewind.StepSecond(*dazuzo) ? AR_OK : AR_NOTHING_TO_REWIND;
 	default:
 		return AR_ERROR;
 	}

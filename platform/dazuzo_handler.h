@@ -5,6 +5,7 @@
 
 #include "platform/on_screen_ui.h"
 #include "platform/handler.h"
+#include "platform/rewind_control.h"
 #include "sound/mixer.h"
 
 class eDazuzo;
@@ -61,6 +62,7 @@ public:
 	// The settings file of the session was due to be saved at the last
 	// OnDone and could not be (the status line says why).
 	bool SettingsSaveFailed() const { return settings_save_failed; }
+	eRewindControl& Rewind() { return rewind; }
 
 private:
 	eDeviceSound* Source(int source) const;
@@ -73,6 +75,7 @@ private:
 	eSoundMixer mixer;
 	eSession session;
 	bool settings_save_failed;
+	eRewindControl rewind;
 };
 
 // The program's handler and its machine (null outside OnInit..OnDone).

@@ -19,7 +19,10 @@ enum eAction
 {
 	A_RESET = 0,
 	A_TAPE_TOGGLE = 1,
-	A_TAPE_FAST_TOGGLE = 2
+	A_TAPE_FAST_TOGGLE = 2,
+	A_REWIND_HOLD = 3,     // the rewind button went down (see platform/rewind_control.h)
+	A_REWIND_RELEASE = 4,  // it went up, or became part of a key combination
+	A_REWIND_SECOND = 5    // one step of a second back, at once
 };
 
 enum eActionResult
@@ -30,7 +33,8 @@ enum eActionResult
 	AR_TAPE_STOPPED = 2,
 	AR_TAPE_NOT_INSERTED = 3,
 	AR_TAPE_FAST_SET = 4,
-	AR_TAPE_FAST_RESET = 5
+	AR_TAPE_FAST_RESET = 5,
+	AR_NOTHING_TO_REWIND = 6
 };
 
 enum eMouseAction

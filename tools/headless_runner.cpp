@@ -51,6 +51,8 @@ public:
 			RequestQuit(true);
 		if(ev.reset)
 			h->OnAction(A_RESET);
+		if(ev.rewind)
+			h->OnAction(ev.rewind > 0 ? A_REWIND_HOLD : A_REWIND_RELEASE);
 		if(ev.next_sound)
 		{
 			if(xOptions::eOptionB* sound = xOptions::FindOption("sound"))
@@ -204,6 +206,19 @@ int Run(const eScript& script, FILE* out, FILE* err, eFrameHook each_frame)
 		{
 			fprintf(err, "vantor-headless: --tape: no tape inserted\n");
 			return EXIT_FAILED;
+		}
+		for(const eScriptRewind& r : script.rewinds)
+		{
+			if(r.frame != frame)
+				continue;
+			for(int s = 0; s < r.seconds; ++s)
+			{
+				if(h->OnAction(A_REWIND_SECOND) != AR_OK)
+				{
+					fprintf(err, "vantor-headless: --rewind: only %d s to go back at frame %d\n", s, frame);
+					return EXIT_FAILED;
+				}
+			}
 		}
 		// The deck takes the fast loader away whenever it stops.
 		if(script.fast_tape && !h->IsFullSpeed() && frame == script.tape_frame)

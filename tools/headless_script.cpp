@@ -89,6 +89,14 @@ static bool ParseKey(const std::string& spec, eScriptKey* key)
 	return true;
 }
 
+// F:SECONDS
+static bool ParseRewind(const std::string& spec, eScriptRewind* rewind)
+{
+	const size_t colon = spec.find(':');
+	return colon != std::string::npos && ParseNumber(spec.substr(0, colon), 0, &rewind->frame) &&
+	       ParseNumber(spec.substr(colon + 1), 1, &rewind->seconds);
+}
+
 static bool ParseSource(const std::string& name, int* source)
 {
 	if(name == "mix")
@@ -201,6 +209,18 @@ bool ParseArguments(int argc, const char* const* argv, eScript* script, std::str
 				return false;
 			script->save = argv[++i];
 		}
+		else if(arg == "--rewind")
+		{
+			if(!values(1))
+				return false;
+			eScriptRewind rewind;
+			if(!ParseRewind(argv[++i], &rewind))
+			{
+				*error = std::string("--rewind: expected FRAME:SECONDS, seconds at least 1: ") + argv[i];
+				return false;
+			}
+			script->rewinds.push_back(rewind);
+		}
 		else if(arg == "--bench")
 			script->bench = true;
 		else if(arg == "--settings")
@@ -234,6 +254,7 @@ const char* Usage()
 	       "                       the \"sound\" option's sources at its \"volume\"), or\n"
 	       "                       beeper, ay or tape alone at that volume\n"
 	       "  --save PATH          save at the end by type (.sna snapshot, .png picture)\n"
+	       "  --rewind F:SECONDS   at frame F step back SECONDS seconds, as holding the rewind button does (repeatable)\n"
 	       "  --bench              print frames/s and T-states/s of the run on the last line\n"
 	       "  --settings           read vantor.xml at start and write it at the end\n"
 	       "  --help               this text\n";

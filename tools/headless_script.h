@@ -40,6 +40,13 @@ struct eScriptWav
 	std::string path;
 };
 
+// At the start of frame `frame`, step back `seconds` seconds, one at a time.
+struct eScriptRewind
+{
+	int frame;
+	int seconds;
+};
+
 struct eScript
 {
 	std::vector<std::string> opens;
@@ -52,6 +59,7 @@ struct eScript
 	bool overlay = false;
 	std::vector<eScriptWav> wavs;
 	std::string save;
+	std::vector<eScriptRewind> rewinds;
 	bool bench = false;
 	bool settings = false;
 	bool help = false;

@@ -103,3 +103,35 @@ TEST(Buttons, StartThenSelectQuitsOnlyOnce)
 	EXPECT_FALSE(OnButton(s, BUTTON_START, false, KF_KEMPSTON, true).quit);
 	EXPECT_FALSE(OnButton(s, BUTTON_SELECT, true, KF_KEMPSTON, false).quit);
 }
+
+// R held alone is the rewind button; another button joining it makes a
+// SYMBOL SHIFT combination instead, and a dialog keeps R for itself.
+TEST(Buttons, RHeldAloneRewinds)
+{
+	struct eStep
+	{
+		int button;
+		bool pressed;
+		bool dialog;
+		int rewind;
+	};
+	const eStep steps[] = {
+		{ BUTTON_R, true, false, 1 },
+		{ BUTTON_R, false, false, -1 },
+		{ BUTTON_R, true, false, 1 },
+		{ BUTTON_X, true, false, -1 },
+		{ BUTTON_X, false, false, 0 },
+		{ BUTTON_R, false, false, -1 },
+		{ BUTTON_X, true, false, 0 },
+		{ BUTTON_R, true, true, 0 },
+		{ BUTTON_R, false, true, -1 },
+		{ BUTTON_L, true, false, 0 },
+	};
+	eButtonState s;
+	int i = 0;
+	for(const eStep& step : steps)
+	{
+		EXPECT_EQ(OnButton(s, step.button, step.pressed, KF_KEMPSTON, step.dialog).rewind, step.rewind) << "step " << i;
+		++i;
+	}
+}

@@ -197,7 +197,8 @@ TEST_F(Handler, ActionResults)
 		{ A_RESET, AR_OK },
 		{ A_TAPE_TOGGLE, AR_TAPE_NOT_INSERTED },
 		{ A_TAPE_FAST_TOGGLE, AR_TAPE_NOT_INSERTED },
-		{ 3, AR_ERROR },
+		{ A_REWIND_SECOND, AR_NOTHING_TO_REWIND },
+		{ 6, AR_ERROR },
 		{ 7, AR_ERROR },
 		{ -1, AR_ERROR },
 	};

@@ -358,3 +358,18 @@ TEST_F(Headless, TypedLoadRunsATapeProgram)
 }
 
 }//namespace
+
+// --rewind steps back a second at a time at the frame it names, the last
+// step to the oldest state kept, and fails when there is nothing older.
+TEST_F(Headless, RewindStepsBackSeconds)
+{
+	Write("game.sna", xTestFiles::Sna48(xTestFiles::ParkedRam(), 2));
+	eRun r = Run({ "--open", "game.sna", "--frames", "160", "--rewind", "150:2" });
+	ASSERT_EQ(r.status, 0) << r.err;
+	r = Run({ "--open", "game.sna", "--frames", "160", "--rewind", "150:4" });
+	EXPECT_NE(r.status, 0);
+	EXPECT_NE(r.err.find("--rewind: only 3 s to go back at frame 150"), std::string::npos) << r.err;
+	r = Run({ "--rewind", "150" });
+	EXPECT_NE(r.status, 0);
+	EXPECT_NE(r.err.find("--rewind"), std::string::npos) << r.err;
+}
