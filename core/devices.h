@@ -1,4 +1,4 @@
-// The machine's ten devices at their fixed indices, and the port dispatch.
+// The machine's twelve devices at their fixed indices, and the port dispatch.
 //
 // BuildIoTables asks every participating device once per port whether it
 // decodes it and stores the answers as one byte per port (bit l = the device
@@ -20,6 +20,8 @@ enum eDeviceId
 	D_AY,
 	D_WD1793,
 	D_TAPE,
+	D_AY2,              // the second AY of TurboSound
+	D_COVOX,
 	D_COUNT
 };
 

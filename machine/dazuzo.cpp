@@ -10,6 +10,7 @@
 #include "machine/machine_state.h"
 #include "sound/ay.h"
 #include "sound/beeper.h"
+#include "sound/covox.h"
 #include "tape/tape.h"
 #include "z80/z80.h"
 
@@ -27,6 +28,10 @@ eDazuzo::eDazuzo() : cpu(nullptr), memory(nullptr), frame_tacts(FRAME_TACTS), in
 	devices.Register(D_AY, new eAY);
 	devices.Register(D_WD1793, new eWD1793(clock, rom));
 	devices.Register(D_TAPE, new eTape(clock));
+	devices.Register(D_AY2, new eAY(1));
+	devices.Register(D_COVOX, new eCovox);
+	Get<eAY>()->TurboSound(true);
+	SecondAY()->TurboSound(true);
 	devices.BuildIoTables();
 	cpu = new eZ80(*memory, devices, frame_tacts);
 	Get<eTape>()->Cpu(cpu);
@@ -81,6 +86,35 @@ void eDazuzo::Memory512k(bool on)
 bool eDazuzo::Memory512k() const
 {
 	return Get<eRam>()->Memory512k();
+}
+
+eAY* eDazuzo::SecondAY() const
+{
+	return static_cast<eAY*>(devices.Device(D_AY2));
+}
+
+void eDazuzo::TurboSound(bool on)
+{
+	Get<eAY>()->TurboSound(on);
+	SecondAY()->TurboSound(on);
+	if(!on)
+		SecondAY()->Reset();
+}
+
+bool eDazuzo::TurboSound() const
+{
+	return Get<eAY>()->TurboSound();
+}
+
+void eDazuzo::Covox(bool on)
+{
+	Get<eCovox>()->Enable(on);
+	devices.BuildIoTables();
+}
+
+bool eDazuzo::Covox() const
+{
+	return Get<eCovox>()->Enabled();
 }
 
 size_t eDazuzo::StateSize() const

@@ -9,6 +9,7 @@
 #include "core/devices.h"
 #include "core/frame_clock.h"
 
+class eAY;
 class eMemory;
 class eZ80;
 
@@ -44,6 +45,15 @@ public:
 	// the paging port. Off, the machine has 128K.
 	void Memory512k(bool on);
 	bool Memory512k() const;
+	// TurboSound: the second AY, chosen by select writes of 0xFE (and the
+	// first again by 0xFF). Off, those writes select registers as on one
+	// chip and the second chip is reset to silence. On at construction.
+	void TurboSound(bool on);
+	bool TurboSound() const;
+	eAY* SecondAY() const;
+	// The Covox on port 0xFB. On at construction.
+	void Covox(bool on);
+	bool Covox() const;
 
 	// type is the lower-case file extension: "sna" or "z80".
 	bool LoadSnapshot(const char* type, const void* data, size_t size);

@@ -13,6 +13,7 @@
 #include "machine/dazuzo.h"
 #include "sound/ay.h"
 #include "sound/beeper.h"
+#include "sound/covox.h"
 #include "tape/tape.h"
 #include "z80/z80.h"
 
@@ -33,11 +34,31 @@ constexpr dword Tag(const char (&s)[5])
 // The fixed sections in the order they are written and applied: memory
 // before the ROM page (which selects window 0 again), the machine's 48K mode
 // before the devices, the controller after any disk the state brings.
-enum eSection { S_MACH, S_Z80, S_MEM, S_ROM, S_ULA, S_KEYB, S_KJOY, S_KMOU, S_BEEP, S_AY, S_TAPE, S_BETA, S_COUNT };
+// TSND (the TurboSound switch, the active chip and the second chip) and
+// COVX (the Covox) came later: a state without them loads with the second
+// chip silent and the Covox at 0, as the machine was then.
+enum eSection { S_MACH, S_Z80, S_MEM, S_ROM, S_ULA, S_KEYB, S_KJOY, S_KMOU, S_BEEP, S_AY, S_TAPE, S_BETA, S_TSND,
+	S_COVX, S_COUNT };
 const dword kTags[S_COUNT] = {
 	Tag("MACH"), Tag("Z80 "), Tag("MEM "), Tag("ROM "), Tag("ULA "), Tag("KEYB"),
-	Tag("KJOY"), Tag("KMOU"), Tag("BEEP"), Tag("AY  "), Tag("TAPE"), Tag("BETA"),
+	Tag("KJOY"), Tag("KMOU"), Tag("BEEP"), Tag("AY  "), Tag("TAPE"), Tag("BETA"), Tag("TSND"), Tag("COVX"),
 };
+bool Optional(int s)
+{
+	return s == S_TSND || s == S_COVX;
+}
+
+// What an optional section absent from a state leaves: the device as reset.
+void ApplyAbsent(eDazuzo& m, int s)
+{
+	if(s == S_TSND)
+	{
+		m.SecondAY()->Reset();
+		m.Get<eAY>()->SetActiveChip(0);
+	}
+	else if(s == S_COVX)
+		m.Get<eCovox>()->IoWrite(eCovox::PORT_LOW, 0, 0);
+}
 const dword kDiskTags[MAX_DISK_SECTIONS] = { Tag("DSK0"), Tag("DSK1"), Tag("DSK2"), Tag("DSK3") };
 
 void SaveSection(const eDazuzo& m, int s, eStateWriter& out)
@@ -60,6 +81,12 @@ void SaveSection(const eDazuzo& m, int s, eStateWriter& out)
 	case S_AY: m.Get<eAY>()->SaveState(out); break;
 	case S_TAPE: m.Get<eTape>()->SaveState(out); break;
 	case S_BETA: m.Get<eWD1793>()->SaveState(out); break;
+	case S_TSND:
+		m.Get<eAY>()->SaveSelectState(out);
+		m.SecondAY()->SaveSelectState(out);
+		m.SecondAY()->SaveState(out);
+		break;
+	case S_COVX: m.Get<eCovox>()->SaveState(out); break;
 	}
 }
 
@@ -92,6 +119,20 @@ bool LoadSection(eDazuzo& m, int s, eStateReader& in, bool apply, unsigned repla
 	case S_AY: return m.Get<eAY>()->LoadState(in, apply);
 	case S_TAPE: return m.Get<eTape>()->LoadState(in, apply);
 	case S_BETA: return m.Get<eWD1793>()->LoadState(in, apply, replaced);
+	case S_TSND:
+		return m.Get<eAY>()->LoadSelectState(in, apply) && m.SecondAY()->LoadSelectState(in, apply) &&
+			m.SecondAY()->LoadState(in, apply);
+	case S_COVX:
+	{
+		eCovox* covox = m.Get<eCovox>();
+		const bool was_enabled = covox->Enabled();
+		if(!covox->LoadState(in, apply))
+			return false;
+		// The port is decoded only while enabled: the tables follow the switch.
+		if(apply && covox->Enabled() != was_enabled)
+			m.Devices().BuildIoTables();
+		return true;
+	}
 	}
 	return false;
 }
@@ -164,7 +205,8 @@ struct eParsed
 	eStateReader disks[MAX_DISK_SECTIONS];
 	bool disk_present[MAX_DISK_SECTIONS];
 	eParsed() : sections{ { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 },
-		{ nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 } },
+		{ nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 },
+		{ nullptr, 0 }, { nullptr, 0 } },
 		present(), disks{ { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 } }, disk_present() {}
 };
 
@@ -206,8 +248,8 @@ bool Parse(const byte* data, size_t size, eParsed& p)
 		if(!known)
 			return false;
 	}
-	for(bool b : p.present)
-		if(!b)
+	for(int s = 0; s < S_COUNT; ++s)
+		if(!p.present[s] && !Optional(s))
 			return false;
 	return in.AtEnd();
 }
@@ -258,6 +300,8 @@ bool LoadState(eDazuzo& machine, const void* buffer, size_t size)
 	}
 	for(int s = 0; s < S_COUNT && ok; ++s)
 	{
+		if(!p.present[s])
+			continue;
 		eStateReader in = p.sections[s];
 		ok = LoadSection(machine, s, in, false, replaced) && in.AtEnd();
 	}
@@ -274,7 +318,10 @@ bool LoadState(eDazuzo& machine, const void* buffer, size_t size)
 	for(int s = 0; s < S_COUNT; ++s)
 	{
 		eStateReader in = p.sections[s];
-		LoadSection(machine, s, in, true, replaced);
+		if(p.present[s])
+			LoadSection(machine, s, in, true, replaced);
+		else
+			ApplyAbsent(machine, s);
 	}
 	return true;
 }

@@ -12,6 +12,7 @@
 #include "platform/status.h"
 #include "sound/ay.h"
 #include "sound/beeper.h"
+#include "sound/covox.h"
 #include "tape/tape.h"
 #include "z80/z80.h"
 
@@ -24,11 +25,15 @@ namespace xPlatform
 static const char CONSOLE_MENU_DIR[] = "/usr/gp2x";
 static const char CONSOLE_MENU[] = "/usr/gp2x/gp2xmenu";
 
-// The level of each source in the mix, in eAudioSource order (256 = 1.0).
-// The loudest the machine gets, the AY's three channels at full volume in
-// mono (32766) with the speaker and MIC on (9192), makes 41958: at 199/256
-// that is 32615, inside 16 bits. The tape plays at the speaker's level.
-static const int MIX_GAINS[AS_COUNT] = { 199, 199, 199 };
+// The level of each source in the mix, in eAudioSource then eMixSource
+// order (256 = 1.0). The loudest a one-chip program gets, the AY's three
+// channels at full volume in mono (32766) with the speaker and MIC on
+// (9192), makes 41958: at 199/256 that is 32615, inside 16 bits. The tape
+// plays at the speaker's level; the second AY at the first's, the two
+// chips summed as on the TurboSound board (the rare tune that drives both
+// at full volume in mono meets the mixer's saturation); the Covox at full
+// scale is one AY channel at full volume.
+static const int MIX_GAINS[MS_COUNT] = { 199, 199, 199, 199, 199 };
 
 eDazuzoHandler::eDazuzoHandler()
 	: dazuzo(nullptr), desktop(nullptr), pause_counter(0), sound_sources(), settings_save_failed(false)
@@ -56,6 +61,8 @@ void eDazuzoHandler::OnInit()
 	mixer.Clear();
 	for(int i = 0; i < AS_COUNT; ++i)
 		mixer.Add(sound_sources[i], MIX_GAINS[i]);
+	mixer.Add(dazuzo->SecondAY(), MIX_GAINS[MS_AY2]);
+	mixer.Add(dazuzo->Get<eCovox>(), MIX_GAINS[MS_COVOX]);
 	if(session.settings_file)
 		LoadSettings();
 	else

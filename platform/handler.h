@@ -51,6 +51,15 @@ enum eAudioSource
 	AS_COUNT = 3
 };
 
+// Sources heard only through the mix, after the eAudioSource ones: the
+// second AY of TurboSound (heard with the AY) and the Covox.
+enum eMixSource
+{
+	MS_AY2 = AS_COUNT,
+	MS_COVOX,
+	MS_COUNT
+};
+
 enum { SCREEN_WIDTH = 320, SCREEN_HEIGHT = 240 };
 
 class eHandler

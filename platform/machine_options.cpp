@@ -1,4 +1,4 @@
-// "mode 48k", "memory", "sound chip" and "ay stereo": settings of the machine's own
+// "mode 48k", "memory", "sound chip", "ay stereo", "turbosound" and "covox": settings of the machine's own
 // hardware, applied to the machine the handler owns.
 #include "platform/machine_options.h"
 
@@ -14,6 +14,8 @@ enum
 {
 	ORDER_SOUND_CHIP = 24,
 	ORDER_AY_STEREO = 25,
+	ORDER_TURBO_SOUND = 26,
+	ORDER_COVOX = 27,
 	ORDER_MODE_48K = 65,
 	ORDER_MEMORY = 66,
 };
@@ -110,10 +112,49 @@ public:
 	void Apply() override { ApplySoundSettings(); }
 } op_ay_stereo;
 
+// The Pentagon's add-ons, both on by default: software that knows nothing
+// of them never writes what they answer to (0xFE or 0xFF to the AY's select
+// port, anything to port 0xFB). Set in the settings file.
+class eOptionHardware : public xOptions::eOptionBool
+{
+public:
+	eOptionHardware(const char* option_name, int order, void (eDazuzo::*apply)(bool))
+		: name(option_name), order_value(order), switch_on(apply)
+	{
+		stored = true;
+		in_menu = false;
+		Set(true);
+	}
+	const char* Name() const override { return name; }
+	int Order() const override { return order_value; }
+	void Change(bool next) override
+	{
+		eOptionBool::Change(next);
+		Apply();
+	}
+	void Apply() override
+	{
+		if(eDazuzo* machine = Machine())
+			(machine->*switch_on)(value);
+	}
+
+private:
+	const char* name;
+	int order_value;
+	void (eDazuzo::*switch_on)(bool);
+};
+
+static eOptionHardware op_turbo_sound("turbosound", ORDER_TURBO_SOUND, &eDazuzo::TurboSound);
+static eOptionHardware op_covox("covox", ORDER_COVOX, &eDazuzo::Covox);
+
 static void ApplySoundSettings()
 {
 	if(eDazuzo* machine = Machine())
+	{
+		// Both chips of TurboSound sound alike and take the same stereo layout.
 		machine->Get<eAY>()->ApplySoundSettings(op_sound_chip, op_ay_stereo);
+		machine->SecondAY()->ApplySoundSettings(op_sound_chip, op_ay_stereo);
+	}
 }
 
 bool Mode48kSelected()

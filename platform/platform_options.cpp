@@ -161,7 +161,11 @@ public:
 	unsigned Heard() const
 	{
 		const int v = Get();
-		return v >= FIRST_SOURCE && v < FIRST_SOURCE + AS_COUNT ? 1u << (v - FIRST_SOURCE) : ~0u;
+		if(v < FIRST_SOURCE || v >= FIRST_SOURCE + AS_COUNT)
+			return ~0u;
+		// The AY is both chips of TurboSound.
+		const unsigned one = 1u << (v - FIRST_SOURCE);
+		return v - FIRST_SOURCE == AS_AY ? one | 1u << MS_AY2 : one;
 	}
 } op_sound;
 

@@ -44,10 +44,11 @@ const byte eAY::PANS[STEREO_MONO + 1][TABLES] =
 	{ 100, 100, 100, 100, 100, 100 },// mono
 };
 
-eAY::eAY()
+eAY::eAY(int which)
 	: tick(0), noise_counter(0), env_counter(0), env_level(0), env_step(0), noise_out(0), noise_shift(NOISE_SEED),
 	  noise_period(0), env_period(0), tick_multiplier(0), selected(0), select_8bit(0), tick_rate(0),
-	  system_clock(SYSTEM_CLOCK), total_ticks(0), total_tacts(0), mix_dirty(true)
+	  system_clock(SYSTEM_CLOCK), total_ticks(0), total_tacts(0), mix_dirty(true), chip(which), turbo_sound(false),
+	  active_chip(0)
 {
 	for(int c = 0; c < CHANNELS; ++c)
 	{
@@ -74,6 +75,7 @@ void eAY::Reset()
 	// The I/O port registers 14 and 15 keep their contents.
 	for(int r = 0; r <= R_ENV_SHAPE; ++r)
 		registers[r] = 0;
+	active_chip = 0;
 	ReapplyRegisters();
 }
 
@@ -81,15 +83,52 @@ void eAY::IoRead(word port, byte* value, int tact)
 {
 	(void)port;
 	(void)tact;
+	// The inactive chip of a TurboSound pair leaves the bus to the other.
+	if(!Active())
+		return;
 	*value = selected < REGISTER_COUNT ? registers[selected] : 0xFF;
 }
 
 void eAY::IoWrite(word port, byte value, int tact)
 {
 	if((port & SELECT_MASK) == SELECT_PORT)
-		selected = select_8bit ? value : byte(value & (REGISTER_COUNT - 1));
-	else
+	{
+		if(turbo_sound && (value == SELECT_FIRST_CHIP || value == SELECT_SECOND_CHIP))
+		{
+			active_chip = value == SELECT_FIRST_CHIP ? 0 : 1;
+			return;
+		}
+		if(Active())
+			selected = select_8bit ? value : byte(value & (REGISTER_COUNT - 1));
+	}
+	else if(Active())
 		WriteRegister(dword(tact), value);
+}
+
+void eAY::TurboSound(bool on)
+{
+	turbo_sound = on;
+	if(!on)
+		active_chip = 0;
+}
+
+void eAY::SaveSelectState(eStateWriter& out) const
+{
+	out.Bool(turbo_sound);
+	out.U8(byte(active_chip));
+}
+
+bool eAY::LoadSelectState(eStateReader& in, bool apply)
+{
+	const bool on = in.Bool();
+	const byte active = in.U8();
+	in.Check(active <= 1 && (on || !active));
+	if(in.Ok() && apply)
+	{
+		turbo_sound = on;
+		active_chip = active;
+	}
+	return in.Ok();
 }
 
 void eAY::WriteRegister(dword tact, byte value)

@@ -6,6 +6,14 @@
 // chip tick (chip clock / 8, 221800 Hz) at a time, lazily: only up to each
 // register write and the frame end. The mix goes through a volume table per
 // channel and side into the sound renderer, whose time unit is the chip tick.
+// TurboSound: two chips on the same ports, one of them active at a time.
+// With it on, a select write of 0xFF (1111 1111) makes the first chip
+// active, 0xFE (1111 1110) the second, and neither changes a register
+// number; every other select write, the data writes and the reads go to the
+// active chip only. Each chip is a device of its own that knows which it is;
+// both see every write, so both keep the same idea of the active one. After
+// reset the first chip is active, and software that knows nothing of
+// TurboSound, which never writes those two values, plays on it alone.
 // Not emulated: the I/O ports behind registers 14 and 15 (plain storage), the
 // analogue output stage and its DC filtering.
 #pragma once
@@ -32,11 +40,14 @@ public:
 		MULTIPLIER_SHIFT = 14,
 		NOISE_SEED = 0xFFFF,
 		GLOBAL_VOLUME = 0x7FFF,
+		SELECT_FIRST_CHIP = 0xFF,
+		SELECT_SECOND_CHIP = 0xFE,
 	};
 	enum eChip { CHIP_AY = 0, CHIP_YM = 1 };
 	enum eStereo { STEREO_ABC = 0, STEREO_ACB, STEREO_BAC, STEREO_BCA, STEREO_CAB, STEREO_CBA, STEREO_MONO };
 
-	eAY();
+	// chip 0 is the machine's own AY, chip 1 TurboSound's second.
+	explicit eAY(int chip = 0);
 	static eDeviceId Id() { return D_AY; }
 
 	void Reset() override;
@@ -64,6 +75,19 @@ public:
 	void SetVolumes(dword global_volume, const dword* levels, const byte* pans);
 	// chip: 0 "ay", 1 "ym"; stereo 0-5 the channel orders "abc" .. "cba", anything else mono.
 	void ApplySoundSettings(int chip, int stereo);
+
+	// Whether select writes of 0xFF and 0xFE choose the chip. Off, the first
+	// chip is the active one.
+	void TurboSound(bool on);
+	bool TurboSound() const { return turbo_sound; }
+	int Chip() const { return chip; }
+	// The chip the last chip select made active: 0 the first, 1 the second.
+	int ActiveChip() const { return active_chip; }
+	bool Active() const { return active_chip == chip; }
+	void SetActiveChip(int which) { active_chip = which; }
+	// The TurboSound part of the state: the switch and the active chip.
+	void SaveSelectState(eStateWriter& out) const;
+	bool LoadSelectState(eStateReader& in, bool apply);
 
 	void Select(byte r) { selected = r; }
 	byte Selected() const { return selected; }
@@ -127,4 +151,7 @@ private:
 	qword total_tacts;
 	// Something the mix depends on changed since the last mix.
 	bool mix_dirty;
+	int chip;
+	bool turbo_sound;
+	int active_chip;
 };

@@ -116,7 +116,8 @@ std::vector<int> Indices(eDazuzo& m, eDevice* const* list)
 
 const std::vector<int> kSame = {-1};
 
-// 0 ROM, 1 RAM, 2 ULA, 3 keyboard, 4 joystick, 5 mouse, 6 beeper, 7 AY, 8 disk, 9 tape.
+// 0 ROM, 1 RAM, 2 ULA, 3 keyboard, 4 joystick, 5 mouse, 6 beeper, 7 AY, 8 disk, 9 tape,
+// 10 TurboSound's second AY, 11 Covox.
 const PortCase kPorts[] = {
 	{0x00FE, {3, 9}, {2, 6}, kSame, kSame},
 	{0x7FFD, {}, {0, 1, 2}, {}, {}},
@@ -127,8 +128,12 @@ const PortCase kPorts[] = {
 	{0xFADF, {5, 8}, {8}, kSame, kSame},
 	{0xFBDF, {5, 8}, {8}, kSame, kSame},
 	{0xFFDF, {5, 8}, {8}, kSame, kSame},
-	{0xFFFD, {7}, {7}, kSame, kSame},
-	{0xBFFD, {}, {7}, kSame, kSame},
+	{0xFFFD, {7, 10}, {7, 10}, kSame, kSame},
+	{0xBFFD, {}, {7, 10}, kSame, kSame},
+	{0x00FB, {}, {11}, kSame, kSame},
+	{0x7FFB, {}, {11}, kSame, kSame},
+	{0xFFFB, {}, {11}, kSame, kSame},
+	{0x00FA, {3, 9}, {2, 6}, kSame, kSame},
 	{0x40FF, {2, 8}, {8}, kSame, kSame},
 	{0x00FF, {2, 8}, {8}, kSame, kSame},
 };

@@ -4,6 +4,7 @@
 
 #include "machine/machine_state.h"
 #include "core/ula.h"
+#include "sound/covox.h"
 #include "tests/machine/busy_machine.h"
 
 namespace
@@ -276,4 +277,88 @@ TEST(MachineState, Memory512kTravels)
 	ASSERT_TRUE(b->LoadState(small.data(), small.size()));
 	EXPECT_FALSE(b->Memory512k());
 	EXPECT_EQ(b->StateSize(), size_128k);
+}
+
+// TurboSound and the Covox: the second chip mid-tone, the chip select and
+// the DAC's level travel, and the restored machine sounds the same.
+TEST(MachineState, TurboSoundAndCovoxTravel)
+{
+	std::unique_ptr<eDazuzo> a(new eDazuzo);
+	eDevices& d = a->Devices();
+	d.Out(0xFFFD, 0xFE, 0);            // the second chip
+	d.Out(0xFFFD, 7, 0);
+	d.Out(0xBFFD, 0x3E, 0);            // tone A only
+	d.Out(0xFFFD, 8, 0);
+	d.Out(0xBFFD, 12, 0);
+	d.Out(0xFFFD, 0, 0);
+	d.Out(0xBFFD, 77, 0);
+	d.Out(0x00FB, 0x9C, 0);
+	for(int i = 0; i < 3; ++i)
+		RunFrame(*a);
+	a->Devices().Out(0x00FB, 0x31, 0);
+	// The restored machine starts with empty sample buffers; so does the original.
+	Take(*a->SecondAY());
+	Take(*a->Get<eCovox>());
+	const Bytes state = Save(*a, false);
+	std::unique_ptr<eDazuzo> b(new eDazuzo);
+	ASSERT_TRUE(b->LoadState(state.data(), state.size()));
+	EXPECT_EQ(Save(*b, false), state);
+	EXPECT_EQ(1, b->Get<eAY>()->ActiveChip());
+	EXPECT_EQ(0x31, b->Get<eCovox>()->Value());
+	for(int i = 0; i < 5; ++i)
+	{
+		RunFrame(*a);
+		RunFrame(*b);
+		const std::vector<dword> second_a = Take(*a->SecondAY()), second_b = Take(*b->SecondAY());
+		const std::vector<dword> covox_a = Take(*a->Get<eCovox>()), covox_b = Take(*b->Get<eCovox>());
+		ASSERT_FALSE(second_a.empty());
+		EXPECT_EQ(second_a, second_b) << "frame " << i;
+		EXPECT_EQ(covox_a, covox_b) << "frame " << i;
+	}
+	// The switches travel too.
+	a->TurboSound(false);
+	a->Covox(false);
+	const Bytes off = Save(*a, false);
+	ASSERT_TRUE(b->LoadState(off.data(), off.size()));
+	EXPECT_FALSE(b->TurboSound());
+	EXPECT_FALSE(b->Covox());
+	EXPECT_EQ(*b->Devices().Writers(0x00FB), nullptr);
+}
+
+// A state from before TurboSound and the Covox (no TSND, no COVX) loads
+// with the second chip reset and the Covox at 0.
+TEST(MachineState, AStateWithoutTheAddOnsLoadsThemSilent)
+{
+	std::unique_ptr<eDazuzo> a(new eDazuzo);
+	Bytes state = Save(*a, false);
+	// Drop the two sections from the framing: 8 bytes of header, then tag,
+	// version, length and payload per section.
+	Bytes stripped(state.begin(), state.begin() + 8);
+	int count = 0;
+	for(size_t at = 8; at < state.size();)
+	{
+		const dword length = dword(state[at + 6] | (state[at + 7] << 8) | (state[at + 8] << 16) | (state[at + 9] << 24));
+		const std::string tag(state.begin() + long(at), state.begin() + long(at) + 4);
+		const size_t end = at + 10 + length;
+		if(tag != "TSND" && tag != "COVX")
+		{
+			stripped.insert(stripped.end(), state.begin() + long(at), state.begin() + long(end));
+			++count;
+		}
+		at = end;
+	}
+	ASSERT_LT(stripped.size(), state.size());
+	stripped[6] = byte(count);
+	stripped[7] = byte(count >> 8);
+	std::unique_ptr<eDazuzo> b(new eDazuzo);
+	b->Devices().Out(0xFFFD, 0xFE, 0);
+	b->Devices().Out(0xFFFD, 8, 0);
+	b->Devices().Out(0xBFFD, 15, 0);
+	b->Devices().Out(0x00FB, 0x44, 0);
+	ASSERT_TRUE(b->LoadState(stripped.data(), stripped.size()));
+	EXPECT_EQ(0, b->Get<eAY>()->ActiveChip());
+	EXPECT_EQ(0, b->SecondAY()->Register(8));
+	EXPECT_EQ(0, b->Get<eCovox>()->Value());
+	// Without the optional sections the state is what the fuller one holds.
+	EXPECT_EQ(Save(*b, false), state);
 }

@@ -196,6 +196,8 @@ TEST_F(SettingsFile, SaveWritesExactlyTheStoredOptionsInOrder)
 		{ "sound", "ay" },
 		{ "sound_chip", "ym" },
 		{ "ay_stereo", "abc" },
+		{ "turbosound", "on" },
+		{ "covox", "on" },
 		{ "volume", "100%" },
 		{ "mode_48k", "off" },
 		{ "memory", "128k" },

@@ -47,6 +47,8 @@ protected:
 		Option("volume")->SetValue("50%");
 		Option("mode 48k")->SetValue("off");
 		Option("memory")->SetValue("128k");
+		Option("turbosound")->SetValue("on");
+		Option("covox")->SetValue("on");
 		h->OnInit();
 	}
 	void TearDown() override
@@ -95,6 +97,8 @@ TEST_F(PlatformOptions, MenuOrderFlagsAndDefaults)
 		{ "sound", 20, true, true, "ay" },
 		{ "sound chip", 24, true, true, "ay" },
 		{ "ay stereo", 25, true, true, "abc" },
+		{ "turbosound", 26, false, true, "on" },
+		{ "covox", 27, false, true, "on" },
 		{ "volume", 30, true, true, "50%" },
 		{ "tape", 40, true, false, "no tape" },
 		{ "fast tape", 50, true, false, "off" },
@@ -211,6 +215,32 @@ TEST_F(PlatformOptions, MemoryChoosesHowManyBitsOfThePagingPortPage)
 	Option("memory")->Change(true);
 	EXPECT_FALSE(M()->Memory512k());
 	EXPECT_EQ(memory->PageOf(3), eMemory::P_RAM0 + 3);
+}
+
+TEST_F(PlatformOptions, TurboSoundAndCovoxSwitchTheMachinesAddOns)
+{
+	ASSERT_TRUE(M()->TurboSound());
+	ASSERT_TRUE(M()->Covox());
+	// With TurboSound a select write of 0xFE makes the second chip active.
+	M()->Devices().Out(0xFFFD, 0xFE, 0);
+	EXPECT_EQ(1, M()->Get<eAY>()->ActiveChip());
+	Option("turbosound")->Change(true);
+	EXPECT_EQ(Value("turbosound"), "off");
+	EXPECT_FALSE(M()->TurboSound());
+	EXPECT_EQ(0, M()->Get<eAY>()->ActiveChip());
+	M()->Devices().Out(0xFFFD, 0xFE, 0);
+	EXPECT_EQ(0, M()->Get<eAY>()->ActiveChip());
+	EXPECT_EQ(14, M()->Get<eAY>()->Selected());
+	// The Covox stops answering its port.
+	EXPECT_NE(*M()->Devices().Writers(0x00FB), nullptr);
+	Option("covox")->Change(true);
+	EXPECT_EQ(Value("covox"), "off");
+	EXPECT_FALSE(M()->Covox());
+	EXPECT_EQ(*M()->Devices().Writers(0x00FB), nullptr);
+	Option("covox")->Change(true);
+	Option("turbosound")->Change(true);
+	EXPECT_TRUE(M()->Covox());
+	EXPECT_TRUE(M()->TurboSound());
 }
 
 TEST_F(PlatformOptions, Mode48kFromSettingsStartsIn48kRom)
