@@ -19,6 +19,7 @@
 #include "platform/console_buttons.h"
 #include "platform/dazuzo_handler.h"
 #include "platform/handler.h"
+#include "platform/key_help.h"
 #include "platform/platform_options.h"
 #include "platform/status.h"
 #include "ui/desktop_link.h"
@@ -367,7 +368,9 @@ void eSdlHost::OpenStartFile(const char* file)
 
 void eSdlHost::ShowKeyHelp(bool first_run)
 {
-	// A desktop has no console buttons: say which PC keys stand in for them.
+	// A desktop has no console buttons: say which PC keys stand in for them,
+	// in the caption and on the help page.
+	SetHostKeyHelp(pc_key_help);
 	static char caption[CAPTION_BUFFER];
 	snprintf(caption, sizeof(caption), "%s - %s", handler.WindowCaption(), pc_key_caption);
 	SDL_WM_SetCaption(caption, nullptr);

@@ -4,9 +4,12 @@
 #include "platform/platform_options.h"
 #include "platform/status.h"
 #include "ui/file_open_dialog.h"
+#include "ui/help_dialog.h"
 #include "ui/keyboard_dialog.h"
 #include "ui/menu.h"
+#include "ui/option_dialogs.h"
 #include "ui/option_open_file.h"
+#include "ui/tape_browser.h"
 
 namespace xUi
 {
@@ -83,6 +86,8 @@ void eMainDialog::OnNotify(int value, uint8_t from_id)
 		}
 		close_request = true;
 	}
+	else if(from_id == kTapeBrowserId || from_id == kHelpId)
+		close_request = true;
 	else if(from_id == eKeyboardDialog::kKeyboardId)
 	{
 		const eKeyboardDialog* k = static_cast<const eKeyboardDialog*>(shown);
@@ -119,6 +124,22 @@ void eMainDialog::Update()
 		eFileOpenDialog* browser = new eFileOpenDialog(xPlatform::LastFileDir(), base);
 		browser->id = eFileOpenDialog::kBrowserId;
 		Insert(browser);
+	}
+	if(const uint8_t dialog = TakeDialogRequest())
+	{
+		eControl* c = nullptr;
+		switch(dialog)
+		{
+		case kTapeBrowserId: c = new eTapeBrowser; break;
+		case kHelpId: c = new eHelpDialog; break;
+		default: break;
+		}
+		if(c)
+		{
+			Close();
+			c->id = dialog;
+			Insert(c);
+		}
 	}
 }
 

@@ -61,12 +61,14 @@ TEST_F(MenuTest, OneButtonPerOptionFromOpenFileToQuit)
 		"ay stereo       abc",
 		"volume          50%",
 		"tape        no tape",
+		"tape blocks       >",
 		"fast tape       off",
 		"drive             A",
 		"mode 48k        off",
 		"pause           off",
 		"screenshot         ",
 		"reset              ",
+		"help              >",
 		"quit               ",
 	};
 	eDialog* menu = Shown();

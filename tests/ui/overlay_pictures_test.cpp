@@ -6,10 +6,13 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "options/option.h"
 #include "platform/screenshot.h"
+#include "tests/platform/tape_builder.h"
 #include "tests/ui/picture_expectations.h"
 #include "tests/ui/temp_tree.h"
 #include "tests/ui/ui_session.h"
@@ -83,6 +86,56 @@ TEST_F(PictureTest, Keyboard)
 	EXPECT_EQ(Joined(Check(rgb.data(), KeyboardPicture())), "");
 }
 
+// A tape of a BASIC header, its data and a 5-byte block, as a file.
+std::string ThreeBlockTape()
+{
+	xTestFiles::eBytes tap = xTestFiles::BorderProgramTap(3);
+	xTestFiles::AppendTapBlock(&tap, 0xFF, { 1, 2, 3, 4, 5 });
+	return std::string(tap.begin(), tap.end());
+}
+
+// The menu line index of an entry, counted from "open file".
+int MenuLine(const char* name)
+{
+	xOptions::SortOptions(); // in menu order, as a session starting up puts them
+	int line = 0;
+	for(xOptions::eOptionB* o = xOptions::eOptionB::First(); o; o = o->Next())
+	{
+		if(!o->InMenu())
+			continue;
+		if(!strcmp(o->Name(), name))
+			return line;
+		++line;
+	}
+	return -1;
+}
+
+TEST_F(PictureTest, TapeBrowser)
+{
+	eTempTree tree;
+	ASSERT_TRUE(tree.Ok());
+	tree.File("game.tap", ThreeBlockTape());
+	ASSERT_TRUE(handler->OnOpenFile(tree.Path("game.tap").c_str()));
+	Frames(50);
+	Tap("m");
+	for(int i = MenuLine("tape blocks"); i > 0; --i)
+		Tap("d");
+	Tap("f");
+	const std::vector<uint8_t> rgb = Picture("tape_browser.png");
+	EXPECT_EQ(Joined(Check(rgb.data(), TapeBrowserPicture())), "");
+}
+
+TEST_F(PictureTest, Help)
+{
+	Frames(50);
+	Tap("m");
+	for(int i = MenuLine("help"); i > 0; --i)
+		Tap("d");
+	Tap("f");
+	const std::vector<uint8_t> rgb = Picture("help.png");
+	EXPECT_EQ(Joined(Check(rgb.data(), HelpPicture())), "");
+}
+
 // The same pictures from the headless front end, as a user would make them.
 class HeadlessPictureTest : public ::testing::Test
 {
@@ -141,6 +194,45 @@ TEST_F(HeadlessPictureTest, Browser)
 		"--key 56:BUTTON_A", "headless_browser.png");
 	ASSERT_EQ(rgb.size(), size_t(kRgbBytes));
 	EXPECT_EQ(Joined(Check(rgb.data(), BrowserPicture())), "");
+}
+
+// Console buttons: START at frame 50, then DOWN n times and A.
+std::string MenuKeys(int down)
+{
+	std::string keys = "--key 50:START";
+	int frame = 55;
+	for(int i = 0; i < down; ++i, frame += 5)
+		keys += " --key " + std::to_string(frame) + ":DOWN:1";
+	return keys + " --key " + std::to_string(frame) + ":BUTTON_A --frames " + std::to_string(frame + 10);
+}
+
+TEST_F(HeadlessPictureTest, TapeBrowser)
+{
+	eTempTree tree;
+	ASSERT_TRUE(tree.Ok());
+	tree.File("game.tap", ThreeBlockTape());
+	const std::vector<uint8_t> rgb = Run("--open '" + tree.Path("game.tap") + "' " + MenuKeys(MenuLine("tape blocks")),
+		"headless_tape_browser.png");
+	ASSERT_EQ(rgb.size(), size_t(kRgbBytes));
+	EXPECT_EQ(Joined(Check(rgb.data(), TapeBrowserPicture())), "");
+}
+
+TEST_F(HeadlessPictureTest, Help)
+{
+	const std::vector<uint8_t> rgb = Run(MenuKeys(MenuLine("help")), "headless_help.png");
+	ASSERT_EQ(rgb.size(), size_t(kRgbBytes));
+	EXPECT_EQ(Joined(Check(rgb.data(), HelpPicture())), "");
+}
+
+TEST_F(HeadlessPictureTest, TapePlayingOnTheStatusLine)
+{
+	eTempTree tree;
+	ASSERT_TRUE(tree.Ok());
+	tree.File("game.tap", ThreeBlockTape());
+	const std::vector<uint8_t> rgb = Run("--open '" + tree.Path("game.tap") + "' --tape 10 --frames 60",
+		"headless_tape_playing.png");
+	ASSERT_EQ(rgb.size(), size_t(kRgbBytes));
+	EXPECT_EQ(Joined(Check(rgb.data(), TapePlayingPicture())), "");
 }
 
 TEST_F(HeadlessPictureTest, Keyboard)

@@ -59,7 +59,7 @@ inline ePictureExpect MenuPicture()
 			{ 16, 14, "open file         >" },
 			{ 16, 32, "joystick   kempston" },
 			{ 16, 56, "volume          50%" },
-			{ 16, 104, "quit" },
+			{ 16, 116, "quit" },
 		},
 	};
 }
@@ -98,6 +98,53 @@ inline ePictureExpect KeyboardPicture()
 			{ 168, 63, "Z" },
 			{ 293, 47, "En" },
 			{ 293, 63, "Sp" },
+		},
+	};
+}
+
+// The tape browser on a tape of a BASIC header, its data and a 5-byte block:
+// the rewind line, then the blocks, the first marked and selected.
+inline ePictureExpect TapeBrowserPicture()
+{
+	return {
+		{
+			{ 305, 20, kRgbSelected, "right end of the selected first block" },
+			{ 305, 14, kRgbDialog, "the rewind line, not selected" },
+		},
+		{
+			{ 14, 14, "rewind to the start" },
+			{ 14, 20, ">1 Program: \"marker\" 10,22, crc ok" },
+			{ 14, 32, " 3 data block, 5 bytes" },
+		},
+	};
+}
+
+// The help page: the buttons' table from its first line.
+inline ePictureExpect HelpPicture()
+{
+	return {
+		{
+			{ 305, 14, kRgbSelected, "the first line selected" },
+			{ 305, 20, kRgbDialog, "the panel" },
+		},
+		{
+			{ 14, 14, "The console's buttons:" },
+			{ 14, 20, "d-pad         joystick; moves in the menus" },
+			{ 14, 80, "START+SELECT  quit" },
+		},
+	};
+}
+
+// The status line while the tape plays its first block.
+inline ePictureExpect TapePlayingPicture()
+{
+	return {
+		{
+			{ 0, 239, kRgbDialog, "the status line's panel" },
+			{ 0, 228, { 200, 200, 200 }, "the white border of the 128K menu above it" },
+		},
+		{
+			{ 2, 232, "tape 1/3 " },
 		},
 	};
 }

@@ -49,8 +49,8 @@ protected:
 		for(int i = 0; i < Shown()->ChildCount(); ++i)
 		{
 			const std::string t = static_cast<const eButton*>(Shown()->Child(i))->Text();
-			if(t.compare(0, 5, "tape ") == 0)
-				line = t;
+			if(t.compare(0, 5, "tape ") == 0 && line.empty())
+				line = t; // the tape line comes before the tape blocks
 		}
 		Tap("m");
 		return line;

@@ -1,0 +1,34 @@
+#include "platform/key_help.h"
+
+namespace xPlatform
+{
+
+const char* const console_button_help[] =
+{
+	"d-pad         joystick; moves in the menus",
+	"A             fire; chooses in the menus",
+	"B             ENTER",
+	"X             key 1",
+	"Y             SPACE; latches an on-screen key",
+	"L             reset; held: CAPS SHIFT",
+	"R             next sound; held: SYMBOL SHIFT",
+	"L, R in lists previous, next first letter",
+	"START         menu",
+	"SELECT        on-screen keyboard",
+	"START+SELECT  quit",
+	nullptr
+};
+
+static const char* const* host_key_help = nullptr;
+
+void SetHostKeyHelp(const char* const* lines)
+{
+	host_key_help = lines;
+}
+
+const char* const* HostKeyHelp()
+{
+	return host_key_help;
+}
+
+}//namespace xPlatform
