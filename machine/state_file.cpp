@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "core/state_stream.h"
+#include "files/regular_file.h"
 #include "files/replace_file.h"
 
 namespace xStateFile
@@ -119,7 +120,8 @@ bool Unpack(const byte* file, size_t size, eBytes& contents)
 bool ReadFile(const char* path, eBytes& data, size_t limit)
 {
 	data.clear();
-	FILE* f = fopen(path, "rb");
+	// Only a regular file: a FIFO in the states folder would block the program.
+	FILE* f = xRegularFile::OpenForReading(path);
 	if(!f)
 		return false;
 	byte chunk[16384];

@@ -63,6 +63,8 @@ public:
 	// OnDone and could not be (the status line says why).
 	bool SettingsSaveFailed() const { return settings_save_failed; }
 	eRewindControl& Rewind() { return rewind; }
+	// Why the last OnOpenFile failed ("not a regular file", ...).
+	const char* OpenFailure() const;
 
 private:
 	eDeviceSound* Source(int source) const;

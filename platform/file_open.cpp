@@ -4,12 +4,15 @@
 #include "platform/file_type.h"
 #include "platform/platform_options.h"
 
+#include "files/regular_file.h"
+
 #include <unzip.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <vector>
 
 namespace xPlatform
 {
@@ -21,26 +24,27 @@ static bool IsZip(const char (&extension)[EXTENSION_BUFFER])
 	return !strcmp(extension, ZIP_EXTENSION);
 }
 
-// Reads the whole file and hands it to the type; the buffer never outlives the call.
+// Why the last open failed, for the message.
+static const char* open_failure = "";
+
+static bool Refused(const char* why)
+{
+	open_failure = why;
+	return false;
+}
+
+// Reads the whole file and hands it to the type. Only a regular file is
+// read: a FIFO or a device would block the program or act on the device.
 static bool OpenPlainFile(eFileType* type, const char* name)
 {
-	FILE* f = fopen(name, "rb");
-	if(!f)
-		return false;
-	long size = -1;
-	if(fseek(f, 0, SEEK_END) == 0)
-		size = ftell(f);
-	if(size < 0 || size > MAX_FILE_SIZE || fseek(f, 0, SEEK_SET) != 0)
-	{
-		fclose(f);
-		return false;
-	}
-	uint8_t* buffer = static_cast<uint8_t*>(malloc(size_t(size) + 1));
-	const size_t read = fread(buffer, 1, size_t(size), f);
-	fclose(f);
-	const bool ok = read == size_t(size) && type->Open(buffer, size_t(size));
-	free(buffer);
-	return ok;
+	std::vector<uint8_t> data;
+	if(xRegularFile::ReadWholeFile(name, MAX_FILE_SIZE, data) != xRegularFile::READ_OK)
+		return Refused(xRegularFile::LastFailure());
+	// A type may look one byte past an empty buffer's end: give it a real one.
+	data.reserve(1);
+	if(!type->Open(data.data(), data.size()))
+		return Refused("damaged or not supported");
+	return true;
 }
 
 // What one archive open may inflate in all: room for two of the largest
@@ -113,31 +117,52 @@ static bool OpenZipEntry(unzFile zip, eZipWalk& walk)
 	return ok;
 }
 
+// The archive's own file: opened only when it is a regular file.
+static voidpf OpenArchive(voidpf, const void* name, int mode)
+{
+	if((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+		return nullptr;
+	return xRegularFile::OpenForReading(static_cast<const char*>(name));
+}
+
 static bool OpenZip(const char* name)
 {
-	unzFile zip = unzOpen(name);
+	zlib_filefunc64_def files;
+	fill_fopen64_filefunc(&files);
+	files.zopen64_file = OpenArchive;
+	unzFile zip = unzOpen2_64(name, &files);
 	if(!zip)
-		return false;
+		return Refused(*xRegularFile::LastFailure() ? xRegularFile::LastFailure() : "not a zip archive");
 	eZipWalk walk;
 	bool ok = false;
 	for(int r = unzGoToFirstFile(zip); r == UNZ_OK && !ok && !walk.exhausted; r = unzGoToNextFile(zip))
 		ok = OpenZipEntry(zip, walk);
 	unzClose(zip);
-	return ok;
+	if(!ok)
+		return Refused(walk.exhausted ? "the archive inflates to too much" : "no entry could be opened");
+	return true;
 }
 
 bool eDazuzoHandler::OnOpenFile(const char* name)
 {
+	open_failure = "";
 	if(!name)
-		return false;
+		return Refused("no file name");
 	SetLastFile(name);
 	char extension[EXTENSION_BUFFER];
 	if(!FileExtension(name, extension))
-		return false;
+		return Refused("not a known kind of file");
 	if(IsZip(extension))
 		return OpenZip(name);
 	eFileType* type = eFileType::Find(extension);
-	return type && OpenPlainFile(type, name);
+	if(!type)
+		return Refused("not a known kind of file");
+	return OpenPlainFile(type, name);
+}
+
+const char* eDazuzoHandler::OpenFailure() const
+{
+	return open_failure;
 }
 
 bool eDazuzoHandler::OnSaveFile(const char* name)

@@ -160,7 +160,7 @@ int Run(const eScript& script, FILE* out, FILE* err, eFrameHook each_frame)
 	{
 		if(!h->OnOpenFile(path.c_str()))
 		{
-			fprintf(err, "vantor-headless: cannot open %s\n", path.c_str());
+			fprintf(err, "vantor-headless: cannot open %s: %s\n", path.c_str(), h->OpenFailure());
 			return EXIT_FAILED;
 		}
 	}

@@ -1,5 +1,7 @@
 #include "core/roms/rom_images.h"
 
+#include "files/regular_file.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,7 +28,9 @@ bool ReadImage(const char* dir, const char* name, byte* dst)
 	int n = snprintf(path, sizeof(path), "%s/%s", dir, name);
 	if(n < 0 || n >= int(sizeof(path)))
 		return false;
-	FILE* f = fopen(path, "rb");
+	// A FIFO or a device under a ROM's name would block the start or act on
+	// the device: only a regular file is read.
+	FILE* f = xRegularFile::OpenForReading(path);
 	if(!f)
 		return false;
 	static byte image[ROM_PAGE_SIZE + 1];

@@ -161,6 +161,30 @@ TEST_F(FileOpen, PlainFileFailuresAreReportedAndRecorded)
 	EXPECT_FALSE(h->OnOpenFile(nullptr));
 }
 
+// A FIFO would block the program for ever, a device act on it or be read
+// without end: only regular files are opened, as files or as archives.
+TEST_F(FileOpen, OnlyRegularFilesAreOpened)
+{
+	ASSERT_EQ(mkfifo((dir / "pipe.tap").c_str(), 0644), 0);
+	ASSERT_EQ(mkfifo((dir / "pipe.zip").c_str(), 0644), 0);
+	ASSERT_EQ(symlink("/dev/zero", (dir / "zero.tst").c_str()), 0);
+	ASSERT_EQ(symlink("/dev/zero", (dir / "zero.zip").c_str()), 0);
+	ASSERT_EQ(mkdir((dir / "folder.zip").c_str(), 0755), 0);
+	alarm(10);  // a blocking open fails the test instead of hanging it
+	for(const char* name : { "pipe.tap", "pipe.zip", "zero.tst", "zero.zip", "folder.zip" })
+	{
+		EXPECT_FALSE(h->OnOpenFile((dir / name).c_str())) << name;
+		EXPECT_STREQ(h->OpenFailure(), "not a regular file") << name;
+	}
+	alarm(0);
+	EXPECT_TRUE(probe.offered.empty());
+	// A link to a regular file is that file.
+	Write("real.tst", Bytes("OK real"));
+	ASSERT_EQ(symlink("real.tst", (dir / "link.tst").c_str()), 0);
+	EXPECT_TRUE(h->OnOpenFile((dir / "link.tst").c_str()));
+	EXPECT_STREQ(h->OpenFailure(), "");
+}
+
 TEST_F(FileOpen, WholeFileReachesItsType)
 {
 	std::string content = "OK";

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -232,4 +233,19 @@ TEST(RomImages, UserFolderNamedByTheFrontEnd)
 	EXPECT_EQ(ROM_USER_FOLDER, named);
 	EXPECT_TRUE(filled);
 	EXPECT_NE(ROM_USER_FOLDER, restored);
+}
+
+// A FIFO or a device under a ROM's name would block the start for ever or
+// act on the device: it is passed over like a missing file.
+TEST(RomImages, SpecialFilesInTheUserFolderArePassedOver)
+{
+	eTempDir user;
+	ASSERT_EQ(mkfifo((user.path + "/48.rom").c_str(), 0644), 0);
+	ASSERT_EQ(symlink("/dev/zero", (user.path + "/128.rom").c_str()), 0);
+	static byte page[ROM_PAGE_SIZE];
+	alarm(10);  // a blocking open fails the test instead of hanging it
+	EXPECT_EQ(LoadRomImage(1, page, user.path.c_str(), nullptr), ROM_BUILT_IN);
+	EXPECT_EQ(LoadRomImage(0, page, user.path.c_str(), nullptr), ROM_BUILT_IN);
+	alarm(0);
+	EXPECT_EQ(0, memcmp(page, BuiltInRomImage(0), ROM_PAGE_SIZE));
 }
