@@ -1,24 +1,123 @@
-// The plain conversion runs every host frame: four pixels per step.
+// The plain conversion runs every host frame. Where the display row is
+// word-aligned (an SDL surface's rows always are) two pixels go out in one
+// 32-bit store from a table of colour pairs, four source pixels read as one
+// word; other rows take one pixel at a time. The blend converts eight pixels
+// of transparent overlay the same way and reuses the last blended pixel
+// while overlay value and colour repeat.
 #include "host/picture.h"
+
+#include <cstring>
 
 namespace xHost
 {
 
-static_assert(PICTURE_WIDTH % 4 == 0, "rows are converted four pixels at a time");
+namespace
+{
+
+static_assert(PICTURE_WIDTH % 8 == 0, "rows are converted eight pixels at a time");
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+const bool kPairs = true;
+#else
+const bool kPairs = false;   // the pair table and the word reads assume little-endian order
+#endif
+
+// Entry i: the pixel of colour i & 15 in the low half (first in memory) and of
+// colour i >> 4 in the high half.
+struct ePairTable
+{
+	uint32_t pair[COLOUR_COUNT * COLOUR_COUNT];
+	ePairTable() : pair()
+	{
+		for(int i = 0; i < COLOUR_COUNT * COLOUR_COUNT; ++i)
+			pair[i] = uint32_t(palette16[i & INDEX_MASK]) | uint32_t(palette16[i >> 4]) << 16;
+	}
+};
+const ePairTable kPairTable;
+
+bool Aligned(const void* p)
+{
+	return (reinterpret_cast<uintptr_t>(p) & 3) == 0;
+}
+
+// Four pixels read as one little-endian word: their low nibbles side by side
+// in bits 0-7 (first two pixels) and 16-23 (last two).
+inline uint32_t Nibbles(const uint8_t* picture)
+{
+	uint32_t w;
+	memcpy(&w, __builtin_assume_aligned(picture, 4), 4);
+	w &= 0x0F0F0F0Fu;
+	return w | w >> 4;
+}
+
+// Eight pixels, four stores.
+// Inlined by force: called out of line, the blend loses a quarter of its speed on ARM.
+inline __attribute__((always_inline)) void PairsOfEight(const uint32_t* pair, const uint8_t* picture, uint32_t* dst)
+{
+	const uint32_t a = Nibbles(picture), b = Nibbles(picture + 4);
+	const uint32_t p0 = pair[a & 0xFF], p1 = pair[(a >> 16) & 0xFF];
+	const uint32_t p2 = pair[b & 0xFF], p3 = pair[(b >> 16) & 0xFF];
+	dst[0] = p0;
+	dst[1] = p1;
+	dst[2] = p2;
+	dst[3] = p3;
+}
+
+void PairRow(const uint8_t* picture, uint32_t* dst)
+{
+	const uint32_t* const pair = kPairTable.pair;
+	for(int x = 0; x < PICTURE_WIDTH; x += 8, picture += 8, dst += 4)
+		PairsOfEight(pair, picture, dst);
+}
+
+void PixelRow(const uint8_t* picture, uint16_t* dst)
+{
+	for(int x = 0; x < PICTURE_WIDTH; x += 4)
+	{
+		dst[x + 0] = palette16[picture[x + 0] & INDEX_MASK];
+		dst[x + 1] = palette16[picture[x + 1] & INDEX_MASK];
+		dst[x + 2] = palette16[picture[x + 2] & INDEX_MASK];
+		dst[x + 3] = palette16[picture[x + 3] & INDEX_MASK];
+	}
+}
+
+// A dialog is drawn in runs of one overlay value over runs of one colour:
+// the last blend is kept and reused while both repeat.
+class eBlendMemo
+{
+public:
+	uint16_t Pixel(uint8_t index, uint32_t overlay)
+	{
+		if(!overlay)
+			return palette16[index & INDEX_MASK];
+		const uint32_t colour = index & INDEX_MASK;
+		if(overlay != last_overlay || colour != last_colour)
+		{
+			last_overlay = overlay;
+			last_colour = colour;
+			last_pixel = BlendPixel(index, overlay);
+		}
+		return last_pixel;
+	}
+
+private:
+	uint32_t last_overlay = 0;   // never compared while 0: a transparent pixel returns first
+	uint32_t last_colour = 0;
+	uint16_t last_pixel = 0;
+};
+
+}//namespace
 
 void ConvertPicture(const uint8_t* picture, void* pixels, int pitch)
 {
 	uint8_t* row = static_cast<uint8_t*>(pixels);
+	const bool pairs = kPairs && Aligned(picture);
 	for(int y = 0; y < PICTURE_HEIGHT; ++y, row += pitch)
 	{
-		uint16_t* dst = reinterpret_cast<uint16_t*>(row);
-		for(int x = 0; x < PICTURE_WIDTH; x += 4)
-		{
-			dst[x + 0] = palette16[picture[x + 0] & INDEX_MASK];
-			dst[x + 1] = palette16[picture[x + 1] & INDEX_MASK];
-			dst[x + 2] = palette16[picture[x + 2] & INDEX_MASK];
-			dst[x + 3] = palette16[picture[x + 3] & INDEX_MASK];
-		}
+		if(pairs && Aligned(row))
+			PairRow(picture, reinterpret_cast<uint32_t*>(row));
+		else
+			PixelRow(picture, reinterpret_cast<uint16_t*>(row));
 		picture += PICTURE_WIDTH;
 	}
 }
@@ -26,14 +125,34 @@ void ConvertPicture(const uint8_t* picture, void* pixels, int pitch)
 void BlendPicture(const uint8_t* picture, const uint32_t* overlay, void* pixels, int pitch)
 {
 	uint8_t* row = static_cast<uint8_t*>(pixels);
+	const uint32_t* const pair = kPairTable.pair;
+	const bool pairs = kPairs && Aligned(picture);
+	eBlendMemo memo;
 	for(int y = 0; y < PICTURE_HEIGHT; ++y, row += pitch)
 	{
-		uint16_t* dst = reinterpret_cast<uint16_t*>(row);
-		for(int x = 0; x < PICTURE_WIDTH; ++x)
+		if(pairs && Aligned(row))
 		{
-			// Most of the overlay is transparent: outside the dialogs.
-			const uint32_t v = overlay[x];
-			dst[x] = v ? BlendPixel(picture[x], v) : palette16[picture[x] & INDEX_MASK];
+			uint32_t* dst = reinterpret_cast<uint32_t*>(row);
+			for(int x = 0; x < PICTURE_WIDTH; x += 8, dst += 4)
+			{
+				// Most of the overlay is transparent, outside the dialogs:
+				// eight such pixels are converted as without an overlay.
+				const uint32_t* v = overlay + x;
+				if(!(v[0] | v[1] | v[2] | v[3] | v[4] | v[5] | v[6] | v[7]))
+				{
+					PairsOfEight(pair, picture + x, dst);
+					continue;
+				}
+				for(int k = 0; k < 8; k += 2)
+					dst[k / 2] = uint32_t(memo.Pixel(picture[x + k], v[k])) |
+					             uint32_t(memo.Pixel(picture[x + k + 1], v[k + 1])) << 16;
+			}
+		}
+		else
+		{
+			uint16_t* dst = reinterpret_cast<uint16_t*>(row);
+			for(int x = 0; x < PICTURE_WIDTH; ++x)
+				dst[x] = memo.Pixel(picture[x], overlay[x]);
 		}
 		picture += PICTURE_WIDTH;
 		overlay += PICTURE_WIDTH;

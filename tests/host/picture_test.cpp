@@ -37,17 +37,21 @@ TEST(Blend, TransparentOverlayGivesThePlainPalette)
 		EXPECT_EQ(BlendPixel(uint8_t(i), 0), palette16[i]) << i;
 }
 
-// A frame surface whose rows are padded, like SDL surfaces may be.
+// A frame surface whose rows are padded, like SDL surfaces may be. Five
+// pixels of padding put every other row off a word boundary; six keep every
+// row on one, as SDL's 16-bit surfaces have them.
 struct Surface
 {
-	enum { PAD_PIXELS = 5, SENTINEL = 0xA5A5 };
-	int pitch = (PICTURE_WIDTH + PAD_PIXELS) * 2;
-	std::vector<uint16_t> pixels = std::vector<uint16_t>((PICTURE_WIDTH + PAD_PIXELS) * PICTURE_HEIGHT, SENTINEL);
-	uint16_t At(int x, int y) const { return pixels[y * (PICTURE_WIDTH + PAD_PIXELS) + x]; }
+	enum { SENTINEL = 0xA5A5 };
+	explicit Surface(int pad = 5) : pad_pixels(pad) {}
+	int pad_pixels;
+	int pitch = (PICTURE_WIDTH + pad_pixels) * 2;
+	std::vector<uint16_t> pixels = std::vector<uint16_t>((PICTURE_WIDTH + pad_pixels) * PICTURE_HEIGHT, SENTINEL);
+	uint16_t At(int x, int y) const { return pixels[y * (PICTURE_WIDTH + pad_pixels) + x]; }
 	void ExpectPaddingUntouched() const
 	{
 		for(int y = 0; y < PICTURE_HEIGHT; ++y)
-			for(int x = PICTURE_WIDTH; x < PICTURE_WIDTH + PAD_PIXELS; ++x)
+			for(int x = PICTURE_WIDTH; x < PICTURE_WIDTH + pad_pixels; ++x)
 				ASSERT_EQ(At(x, y), SENTINEL) << x << "," << y;
 	}
 };
@@ -69,6 +73,51 @@ TEST(ConvertPicture, EveryPixelLandsInItsRowOnePitchApart)
 		for(int x = 0; x < PICTURE_WIDTH; ++x)
 			ASSERT_EQ(s.At(x, y), palette16[picture[y * PICTURE_WIDTH + x]]) << x << "," << y;
 	s.ExpectPaddingUntouched();
+}
+
+// Every byte value, high bits set included, in every position of a row and
+// of a four-pixel group, on rows on and off word boundaries.
+TEST(ConvertPicture, OnlyBitsZeroToThreeCountOnAlignedAndUnalignedRows)
+{
+	std::vector<uint8_t> picture(PICTURE_PIXELS);
+	for(int i = 0; i < PICTURE_PIXELS; ++i)
+		picture[i] = uint8_t(i * 37 + i / 256);
+	for(int pad : { 5, 6 })
+	{
+		Surface s(pad);
+		ConvertPicture(picture.data(), s.pixels.data(), s.pitch);
+		for(int y = 0; y < PICTURE_HEIGHT; ++y)
+			for(int x = 0; x < PICTURE_WIDTH; ++x)
+				ASSERT_EQ(s.At(x, y), palette16[picture[y * PICTURE_WIDTH + x] & INDEX_MASK]) << pad << ": " << x << "," << y;
+		s.ExpectPaddingUntouched();
+	}
+}
+
+// Overlay pixels alone, in pairs and in runs, beside transparent ones, over
+// every picture byte value, on rows on and off word boundaries.
+TEST(BlendPicture, MixedRunsOfOverlayAndTransparentPixels)
+{
+	std::vector<uint8_t> picture(PICTURE_PIXELS);
+	std::vector<uint32_t> overlay(PICTURE_PIXELS);
+	for(int i = 0; i < PICTURE_PIXELS; ++i)
+	{
+		picture[i] = uint8_t(i * 53 + i / 320);
+		const int x = i % PICTURE_WIDTH;
+		overlay[i] = (x % 7 == 3 || (x / 9) % 3 == 1) ? 0x01000000u * uint32_t(i % 9) + uint32_t(i * 2654435761u >> 8) : 0;
+	}
+	for(int pad : { 5, 6 })
+	{
+		Surface s(pad);
+		BlendPicture(picture.data(), overlay.data(), s.pixels.data(), s.pitch);
+		for(int y = 0; y < PICTURE_HEIGHT; ++y)
+			for(int x = 0; x < PICTURE_WIDTH; ++x)
+			{
+				const int i = y * PICTURE_WIDTH + x;
+				const uint16_t want = overlay[i] ? BlendPixel(picture[i], overlay[i]) : palette16[picture[i] & INDEX_MASK];
+				ASSERT_EQ(s.At(x, y), want) << pad << ": " << x << "," << y;
+			}
+		s.ExpectPaddingUntouched();
+	}
 }
 
 TEST(BlendPicture, OverlayPixelsMeetTheirPicturePixels)
