@@ -150,7 +150,7 @@ void eWD1793::Eject(int d)
 	drives[d].Eject();
 }
 
-void eWD1793::Insert(int d, eFloppyDisk* disk, dword size, dword crc, bool changed)
+void eWD1793::Insert(int d, eFloppyDisk* disk, dword size, dword image_crc, bool changed)
 {
 	if(d < 0 || d >= DRIVES)
 	{
@@ -159,7 +159,7 @@ void eWD1793::Insert(int d, eFloppyDisk* disk, dword size, dword crc, bool chang
 	}
 	if(found && drives[d].disk && OnDisk(*drives[d].disk, found))
 		found = nullptr;
-	drives[d].Insert(disk, size, crc, changed);
+	drives[d].Insert(disk, size, image_crc, changed);
 }
 
 int eWD1793::TrackLength(const eTrack* t) const

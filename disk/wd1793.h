@@ -43,7 +43,7 @@ public:
 	// Takes the disk out of a drive; a search on it loses its sector.
 	void Eject(int drive);
 	// Puts a disk restored from a state into a drive (see eFloppyDrive::Insert).
-	void Insert(int drive, eFloppyDisk* disk, dword size, dword crc, bool changed);
+	void Insert(int drive, eFloppyDisk* disk, dword size, dword image_crc, bool changed);
 
 	// Registers, state machine, timers, the sector in hand and every drive's
 	// head and disk identity. The disks' contents are not part of it (see

@@ -10,7 +10,7 @@ class eRegistry
 {
 public:
 	static T* First() { return head; }
-	T* Next() const { return next; }
+	T* Next() const { return next_in_list; }
 
 	// Stable reordering by an integer key, ascending; equal keys keep their
 	// relative order, so the result never depends on a tie-break.
@@ -22,12 +22,12 @@ public:
 		while(rest)
 		{
 			T* item = rest;
-			rest = rest->next;
+			rest = rest->next_in_list;
 			const int k = key(item);
 			T** place = &sorted;
 			while(*place && key(*place) <= k)
-				place = &(*place)->next;
-			item->next = *place;
+				place = &(*place)->next_in_list;
+			item->next_in_list = *place;
 			*place = item;
 		}
 		head = sorted;
@@ -35,13 +35,13 @@ public:
 
 protected:
 	// Derived classes pass themselves: the object is not yet a T here.
-	explicit eRegistry(T* self) : next(head) { head = self; }
+	explicit eRegistry(T* self) : next_in_list(head) { head = self; }
 	~eRegistry() = default;
 
 private:
 	eRegistry(const eRegistry&) = delete;
 	eRegistry& operator=(const eRegistry&) = delete;
 
-	T* next;
+	T* next_in_list;
 	static inline T* head = nullptr;
 };

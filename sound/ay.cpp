@@ -498,12 +498,12 @@ void eAY::ReapplyRegisters()
 	}
 }
 
-void eAY::SetClocks(dword _system_clock, dword chip_clock, dword sample_rate)
+void eAY::SetClocks(dword cpu_clock, dword chip_clock, dword output_rate)
 {
-	system_clock = _system_clock;
+	system_clock = cpu_clock;
 	tick_rate = chip_clock / TICK_DIVIDER;
 	tick_multiplier = dword((qword(tick_rate) << MULTIPLIER_SHIFT) / system_clock);
-	SetTimings(tick_rate, sample_rate);
+	SetTimings(tick_rate, output_rate);
 	noise_shift = NOISE_SEED;
 	total_ticks = 0;
 	total_tacts = 0;
@@ -519,11 +519,11 @@ void eAY::SetVolumes(dword global_volume, const dword* levels, const byte* pans)
 	mix_dirty = true;
 }
 
-void eAY::ApplySoundSettings(int chip, int stereo)
+void eAY::ApplySoundSettings(int chip_type, int stereo)
 {
-	select_8bit = chip != CHIP_AY ? ALL_ONES : 0;
+	select_8bit = chip_type != CHIP_AY ? ALL_ONES : 0;
 	const int pan = stereo >= STEREO_ABC && stereo < STEREO_MONO ? stereo : STEREO_MONO;
-	SetVolumes(GLOBAL_VOLUME, chip == CHIP_AY ? AY_LEVELS : YM_LEVELS, PANS[pan]);
+	SetVolumes(GLOBAL_VOLUME, chip_type == CHIP_AY ? AY_LEVELS : YM_LEVELS, PANS[pan]);
 }
 
 void eAY::SaveState(eStateWriter& out) const

@@ -22,12 +22,12 @@ static bool IsSeparator(char c)
 	return c == '/' || c == '\\';
 }
 
-eFileOpenDialog::eFileOpenDialog(const char* directory, const char* focus) : list(nullptr), chosen(nullptr)
+eFileOpenDialog::eFileOpenDialog(const char* directory, const char* focus_file) : list(nullptr), chosen(nullptr)
 {
 	memset(is_dir, 0, sizeof(is_dir));
 	focus_name[0] = '\0';
-	if(focus && strlen(focus) < sizeof(focus_name))
-		strcpy(focus_name, focus);
+	if(focus_file && strlen(focus_file) < sizeof(focus_name))
+		strcpy(focus_name, focus_file);
 	const size_t len = strlen(directory);
 	const bool ends_with_separator = len && IsSeparator(directory[len - 1]);
 	const size_t need = len + (ends_with_separator ? 0 : 1);

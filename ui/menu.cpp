@@ -14,9 +14,9 @@ eOptionButton::eOptionButton(xOptions::eOptionB* o) : option(o)
 
 void eOptionButton::Refresh()
 {
-	char text[kMaxText + 1];
-	eMenu::ButtonText(*this, text, sizeof(text));
-	SetText(text);
+	char caption[kMaxText + 1];
+	eMenu::ButtonText(*this, caption, sizeof(caption));
+	SetText(caption);
 }
 
 bool eOptionButton::OnKey(uint8_t key, int flags)

@@ -4,9 +4,9 @@
 
 #include "z80/op_tables.h"
 
-eZ80::eZ80(eMemory& m, eDevices& d, int frame_tacts)
-	: memory(m), rom(*d.Get<eRom>()), ula(*d.Get<eUla>()), devices(d), step_hook(nullptr),
-	  step_context(nullptr), t(0), im(0), ei_tact(0), frame_tacts(frame_tacts), pc(0), sp(0), r_low(0), i(0),
+eZ80::eZ80(eMemory& m, eDevices& devs, int tacts_per_frame)
+	: memory(m), rom(*devs.Get<eRom>()), ula(*devs.Get<eUla>()), devices(devs), step_hook(nullptr),
+	  step_context(nullptr), t(0), im(0), ei_tact(0), frame_tacts(tacts_per_frame), pc(0), sp(0), r_low(0), i(0),
 	  r_hi(0), iff1(0), iff2(0), halted(0), memptr(0), ix(0), iy(0), bc(0), de(0), hl(0), af(0), alt_bc(0),
 	  alt_de(0), alt_hl(0), alt_af(0)
 {
@@ -16,7 +16,7 @@ eZ80::eZ80(eMemory& m, eDevices& d, int frame_tacts)
 	memcpy(fd_ops, xZ80::fd_table, sizeof(fd_ops));
 	memcpy(ed_ops, xZ80::ed_table, sizeof(ed_ops));
 	memcpy(xycb_ops, xZ80::xycb_table, sizeof(xycb_ops));
-	byte* const slots[8] = { &b, &c, &this->d, &e, &h, &l, nullptr, &a };
+	byte* const slots[8] = { &b, &c, &d, &e, &h, &l, nullptr, &a };
 	memcpy(reg_slots, slots, sizeof(reg_slots));
 }
 
@@ -100,8 +100,8 @@ void eZ80::Halt()
 {
 	// n refresh cycles of 4 T-states reach the first boundary at or past the
 	// frame end; an instruction that already ended past it idles no further.
-	const int d = frame_tacts - t;
-	int n = (d - 1) / 4 + 1;
+	const int left = frame_tacts - t;
+	int n = (left - 1) / 4 + 1;
 	if(n < 0)
 		n = 0;
 	r_low = byte(r_low + n);

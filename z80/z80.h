@@ -49,7 +49,7 @@ public:
 		SF = 0x80,
 	};
 
-	eZ80(eMemory& m, eDevices& d, int frame_tacts);
+	eZ80(eMemory& m, eDevices& devs, int tacts_per_frame);
 
 	void Reset();
 	// Runs from the current T-state to the end of the frame; the maskable
@@ -96,21 +96,21 @@ public:
 	byte R() const { return byte((r_hi & 0x80) | (r_low & 0x7F)); }
 
 	// Memory and port access used by the instruction handlers.
-	byte Read(word a) const { return memory.read[a >> 14][a & (eMemory::PAGE_SIZE - 1)]; }
-	word Read16(word a) const { return word(Read(a) | (Read(word(a + 1)) << 8)); }
-	void Write(word a, byte v)
+	byte Read(word addr) const { return memory.read[addr >> 14][addr & (eMemory::PAGE_SIZE - 1)]; }
+	word Read16(word addr) const { return word(Read(addr) | (Read(word(addr + 1)) << 8)); }
+	void Write(word addr, byte v)
 	{
 		// The ULA draws what memory showed up to now before the byte changes.
 		if(t > ula.RenderedTact())
 			ula.UpdateRay(t);
-		byte* w = memory.write[a >> 14];
+		byte* w = memory.write[addr >> 14];
 		if(w)
-			w[a & (eMemory::PAGE_SIZE - 1)] = v;
+			w[addr & (eMemory::PAGE_SIZE - 1)] = v;
 	}
-	void Write16(word a, word v)
+	void Write16(word addr, word v)
 	{
-		Write(a, byte(v));
-		Write(word(a + 1), byte(v >> 8));
+		Write(addr, byte(v));
+		Write(word(addr + 1), byte(v >> 8));
 	}
 	// An opcode byte: M1 cycle with its refresh.
 	byte Fetch()

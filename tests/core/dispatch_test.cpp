@@ -15,8 +15,8 @@ namespace {
 class eProbe : public eDevice
 {
 public:
-	eProbe(std::string* trace, char name, int flags, word lo, word hi, byte keep, byte set)
-		: trace(trace), name(name), flags(flags), lo(lo), hi(hi), keep(keep), set(set)
+	eProbe(std::string* trace_to, char probe_name, int io_flags, word first, word last, byte keep_bits, byte set_bits)
+		: trace(trace_to), name(probe_name), flags(io_flags), lo(first), hi(last), keep(keep_bits), set(set_bits)
 	{
 	}
 	bool HandlesRead(word port) const override { ++asked; return port >= lo && port <= hi; }

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BootChoice, ::testing::Values(
 	eChoice{ "down past the last wraps to the first", "", "dddf", true, false },
 	eChoice{ "cursor 6 and ENTER", "6e", "", false, false },
 	eChoice{ "cursor 6, 7 and 0", "670", "", true, false }
-), [](const ::testing::TestParamInfo<eChoice>& info) { return "case" + std::to_string(info.index); });
+), [](const ::testing::TestParamInfo<eChoice>& param) { return "case" + std::to_string(param.index); });
 
 TEST(Boot, BasicAnswersTypedInput)
 {

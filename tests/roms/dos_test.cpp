@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Images, DiskBoot, ::testing::Values(
 	eBootCase{ "SCL, name in another case of keyword", IMAGE_SCL,
 		Line(10, DosCommand(Text("load ") + Quoted("marker") + Text(" code")))
 			+ Line(20, Tok(T_RANDOMIZE) + Tok(T_USR) + Number(32768)), 10, 32768 }
-), [](const ::testing::TestParamInfo<eBootCase>& info) { return "case" + std::to_string(info.index); });
+), [](const ::testing::TestParamInfo<eBootCase>& param) { return "case" + std::to_string(param.index); });
 
 // Machine code calls 0x3D13 to read three sectors across a track boundary
 // and write them back elsewhere, also across one.
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, DiskMenu, ::testing::Values(
 	eMenuCase{ "cursor 6 twice and ENTER: a BASIC program", "66e", "", kGreen },
 	eMenuCase{ "cursor 8 jumps to the last, 7 twice back to the second", "877", "f", kBlue },
 	eMenuCase{ "joystick right jumps to the last", "", "rf", kGreen }
-), [](const ::testing::TestParamInfo<eMenuCase>& info) { return "case" + std::to_string(info.index); });
+), [](const ::testing::TestParamInfo<eMenuCase>& param) { return "case" + std::to_string(param.index); });
 
 // Leaving the menu with SPACE lands in a working BASIC.
 TEST(DiskMenu, SpaceLeavesToBasic)
@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, DiskErrors, ::testing::Values(
 	eErrorCase{ "longer than 255 sectors", true, "randomize usr 15619: rem: save \"big\" code 0,65281", "No space", "Loading error", 3 },
 	eErrorCase{ "save without length", true, "randomize usr 15619: rem: save \"new\" code 16384", "", "Syntax error", 8 },
 	eErrorCase{ "loaded fine", true, "randomize usr 15619: rem: load \"there\" code", "", "OK", 0 }
-), [](const ::testing::TestParamInfo<eErrorCase>& info) { return "case" + std::to_string(info.index); });
+), [](const ::testing::TestParamInfo<eErrorCase>& param) { return "case" + std::to_string(param.index); });
 
 // The sequence machine-code loaders use: a descriptor from memory (0x13),
 // save CODE (0x0B), find (0x0A), read the entry (0x08), load (0x0E) at an
@@ -435,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, DiskDrives, ::testing::Values(
 	eDriveCase{ "default drive set to B", "randomize usr 15619: rem: *\"b:\"\nrandomize usr 15619: rem: load \"same\" code\n", 0xB2 },
 	eDriveCase{ "the prefix applies once", "randomize usr 15619: rem: load \"b:same\" code\npoke 40000,0\npoke 40299,0\n"
 		"randomize usr 15619: rem: load \"same\" code\n", 0xA1 }
-), [](const ::testing::TestParamInfo<eDriveCase>& info) { return "case" + std::to_string(info.index); });
+), [](const ::testing::TestParamInfo<eDriveCase>& param) { return "case" + std::to_string(param.index); });
 
 // A program saved with LINE comes back with RUN and starts at that line.
 TEST(DiskCommands, SaveBasicWithLineThenRunIt)

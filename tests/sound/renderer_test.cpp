@@ -258,10 +258,10 @@ TEST(SoundRenderer, SetTimingsRestartsOutputAndTimeBase)
 class eSlowRenderer
 {
 public:
-	void Start(dword position, dword clock)
+	void Start(dword position, dword system_clock)
 	{
 		p = base = position;
-		this->clock = clock;
+		clock = system_clock;
 	}
 	void FrameStart() { base = p; }
 	void SetLevels(dword tact, dword l, dword r)

@@ -16,8 +16,8 @@ namespace
 // A control that counts its deletions and consumes one key.
 struct eProbe : public eControl
 {
-	eProbe(int l, int t, int* deleted = nullptr, uint8_t consumes = 0)
-		: deleted(deleted), consumes(consumes)
+	eProbe(int l, int t, int* deleted_count = nullptr, uint8_t consumed_key = 0)
+		: deleted(deleted_count), consumes(consumed_key)
 	{
 		bound = eRect(l, t, l + 10, t + 6);
 	}
