@@ -2,13 +2,11 @@
 //
 // The handler mixes what is heard (the sources the "sound" option names, at
 // the volume set) and drains every source; at full speed it gives nothing.
-// Afterwards the throttle asks the handler to pause while the output is
-// behind. The caller holds the audio lock, since the output's callback reads
-// the same ring.
+// The caller holds the audio lock, since the output's callback reads the
+// same ring.
 #pragma once
 
 #include "host/audio_ring.h"
-#include "host/throttle.h"
 
 namespace xPlatform { class eHandler; }
 
@@ -17,6 +15,6 @@ namespace xHost
 
 // Returns the bytes the handler had mixed: 0 when the machine ran no frame
 // since the last call or runs at full speed.
-uint32_t PumpAudio(xPlatform::eHandler& handler, eAudioRing& ring, eAudioThrottle& throttle);
+uint32_t PumpAudio(xPlatform::eHandler& handler, eAudioRing& ring);
 
 }//namespace xHost

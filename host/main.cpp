@@ -1,16 +1,20 @@
 // The SDL program: entry point and main loop of the console build.
 //
-// One pass per host frame: input events become handler key events, the
-// handler runs a frame, the picture (with the user interface blended in while
-// a dialog or message shows) goes to the display and the heard sound source to the
-// audio ring. Pacing comes from the display flip and from the audio throttle,
-// which pauses the machine while the output is behind (a pass in which no
-// frame ran sleeps a millisecond rather than spin); the output runs at
-// 44100 Hz, the rate the sound sources produce, so the machine runs at full
-// speed. The console's buttons arrive as joystick 0; on a desktop, PC keys
-// stand in for them and type the Spectrum keys. A file named on the command
-// line (vantor FILE) is opened at start.
+// One pass per host frame, every 20480 us of the host's clock (the machine's
+// own frame rate, 48.83 a second), with a sleep until the next is due: input
+// events become handler key events, the handler runs a frame (none while the
+// menu or the browser stands it still), the picture (with the user interface
+// blended in while a dialog or message shows) goes to the display once and
+// the mixed sound to the audio ring. The amount of sound queued steers the
+// pace a little so the output never runs dry nor falls behind (see
+// frame_pacer.h). At full speed (fast tape, turbo) frames run back to back,
+// silent, and the picture is shown once per host frame's time. The console's
+// buttons arrive as joystick 0; on a desktop, PC keys stand in for them and
+// type the Spectrum keys. A file named on the command line (vantor FILE) is
+// opened at start.
 #include "host/audio_pump.h"
+#include "host/frame_pacer.h"
+#include "host/program_script.h"
 #include "host/pc_keys.h"
 #include "host/picture.h"
 #include "host/window.h"
@@ -30,6 +34,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -43,11 +49,35 @@ enum
 	DISPLAY_BITS = 16,
 	AUDIO_RATE = 44100,
 	AUDIO_CHANNELS = 2,
-	AUDIO_SAMPLES = 512, // per callback
+	// Per callback: 1024 frames (23 ms) keep a real-time sound server fed
+	// under load; the pacer keeps about two and a half of them queued.
+	AUDIO_SAMPLES = 1024,
 	EXIT_FAILED = -1,
+	EXIT_USAGE = 2,
 	CAPTION_BUFFER = 256,
-	IDLE_NAP_MS = 1,
 };
+
+int64_t NowUs()
+{
+	timespec ts;
+	clock_gettime(CLOCK_MONOTONIC, &ts);
+	return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+void SleepUs(int64_t us)
+{
+	timespec ts;
+	ts.tv_sec = time_t(us / 1000000);
+	ts.tv_nsec = long(us % 1000000) * 1000;
+	nanosleep(&ts, nullptr);
+}
+
+double CpuSeconds()
+{
+	rusage u;
+	getrusage(RUSAGE_SELF, &u);
+	return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
 
 const char kSettingsFile[] = "vantor.xml";
 const char kNoDisplay[] = "no display found: start it in a graphical desktop session (X11 or Wayland)";
@@ -100,17 +130,19 @@ bool FileExists(const char* path)
 class eSdlHost
 {
 public:
-	explicit eSdlHost(eHandler& h) : handler(h) {}
-	// file: opened once everything is up; null for none.
-	int Run(const char* file);
+	eSdlHost(eHandler& h, const eProgramScript& s) : handler(h), script(s) {}
+	int Run();
 
 private:
 	bool Open();
 	void Close();
 	void OnEvent(const SDL_Event& event);
 	void OnButton(int button, bool pressed);
+	void ScriptedKeys();
 	void UpdateVideo();
-	bool UpdateAudio();
+	uint32_t UpdateAudio();
+	uint32_t Queued();
+	void Report(int64_t start, double cpu_start) const;
 	void ShowKeyHelp(bool first_run);
 	void OpenStartFile(const char* file);
 	static void AudioCallback(void* userdata, Uint8* stream, int len);
@@ -123,13 +155,16 @@ private:
 	SDL_Joystick* joystick = nullptr;
 	eAudioRing* ring = nullptr;
 	xOptions::eOptionB* sound = nullptr;
-	eAudioThrottle throttle;
+	const eProgramScript& script;
+	eFramePacer pacer;
+	int ticks = 0;           // host frames passed
+	int machine_frames = 0;  // frames the machine ran
 	eButtonState buttons;
 	ePcKeyboard pc_keys;
 	bool quit = false;
 };
 
-int eSdlHost::Run(const char* file)
+int eSdlHost::Run()
 {
 	SetLastFile("/");
 	const bool first_run = !FileExists(xOptions::ProfilePath(kSettingsFile));
@@ -141,24 +176,82 @@ int eSdlHost::Run(const char* file)
 	}
 	if(!joystick)
 		ShowKeyHelp(first_run);
-	OpenStartFile(file);
+	OpenStartFile(script.open.empty() ? nullptr : script.open.c_str());
+	const int64_t start = NowUs();
+	const double cpu_start = CpuSeconds();
+	int64_t next_picture = start;
+	bool sound_playing = false;
 	for(;;)
 	{
 		SDL_Event event;
 		while(SDL_PollEvent(&event))
 			OnEvent(event);
-		handler.OnLoop();
-		UpdateVideo();
-		const bool ran = UpdateAudio();
-		if(QuitRequested() || quit || signalled)
+		if(QuitRequested() || quit || signalled || (script.quit_after >= 0 && ticks >= script.quit_after))
 			break;
-		// A display that does not wait for its refresh would let a paused
-		// machine spin the loop at full load; a pass without a frame naps.
-		if(!ran && !handler.IsFullSpeed())
-			SDL_Delay(IDLE_NAP_MS);
+		const int64_t now = NowUs();
+		if(handler.IsFullSpeed() && !handler.MachinePaused())
+		{
+			// Back to back and silent; the picture once per host frame.
+			handler.OnLoop();
+			++machine_frames;
+			UpdateAudio();
+			if(now >= next_picture)
+			{
+				UpdateVideo();
+				next_picture = now + eFramePacer::FRAME_US;
+				++ticks;
+				ScriptedKeys();
+			}
+			pacer.Restart(now);
+			sound_playing = false;
+			continue;
+		}
+		const int64_t wait = pacer.Wait(now, Queued(), sound_playing);
+		if(wait > 0)
+		{
+			SleepUs(wait);
+			continue;
+		}
+		if(!handler.MachinePaused())
+			++machine_frames;
+		handler.OnLoop();
+		sound_playing = UpdateAudio() != 0;
+		UpdateVideo();
+		pacer.Ran(now, Queued(), sound_playing);
+		++ticks;
+		ScriptedKeys();
 	}
+	if(script.report)
+		Report(start, cpu_start);
 	Close();
 	return 0;
+}
+
+// The keys of the command line, at the host frame they name.
+void eSdlHost::ScriptedKeys()
+{
+	for(const xTools::eScriptKey& k : script.keys)
+	{
+		const bool press = ticks == k.frame;
+		const bool release = ticks == k.frame + k.duration;
+		if(!press && !release)
+			continue;
+		if(k.key.kind == xTools::eKeyName::BUTTON)
+			OnButton(k.key.button, press);
+		else
+			handler.OnKey(k.key.code, KF_FROM_UI | (press ? KF_PRESSED : 0));
+	}
+}
+
+void eSdlHost::Report(int64_t start, double cpu_start) const
+{
+	const double seconds = double(NowUs() - start) * 1e-6;
+	const double cpu = CpuSeconds() - cpu_start;
+	const double emulated = machine_frames * (eFramePacer::FRAME_US * 1e-6);
+	printf("machine frames: %d host frames: %d seconds: %.3f frames/s: %.2f cpu seconds: %.3f "
+	       "cpu per emulated second: %.1f%%\n", machine_frames, ticks, seconds,
+	       seconds > 0 ? machine_frames / seconds : 0.0, cpu, emulated > 0 ? 100.0 * cpu / emulated : 0.0);
+	fflush(stdout);
 }
 
 bool eSdlHost::Open()
@@ -307,6 +400,8 @@ void eSdlHost::OnButton(int button, bool pressed)
 		handler.OnAction(A_RESET);
 	if(ev.rewind)
 		handler.OnAction(ev.rewind > 0 ? A_REWIND_HOLD : A_REWIND_RELEASE);
+	if(ev.turbo_on || ev.turbo_off)
+		handler.OnAction(ev.turbo_on ? A_TURBO_ON : A_TURBO_OFF);
 	if(ev.next_sound && sound)
 		sound->Change(true);
 	handler.OnKey(ev.key, ev.flags);
@@ -327,14 +422,22 @@ void eSdlHost::UpdateVideo()
 	window.Present(frame);
 }
 
-// True when the machine ran a frame since the last pass: every frame leaves
-// samples in every source.
-bool eSdlHost::UpdateAudio()
+// The bytes of sound the frame left: 0 when it ran none or at full speed.
+uint32_t eSdlHost::UpdateAudio()
 {
 	SDL_LockAudio();
-	const uint32_t ready = PumpAudio(handler, *ring, throttle);
+	const uint32_t bytes = PumpAudio(handler, *ring);
 	SDL_UnlockAudio();
-	return ready != 0;
+	return bytes;
+}
+
+// Stereo frames waiting for the output.
+uint32_t eSdlHost::Queued()
+{
+	SDL_LockAudio();
+	const uint32_t frames = ring->Waiting() / eAudioRing::FRAME_BYTES;
+	SDL_UnlockAudio();
+	return frames;
 }
 
 void eSdlHost::AudioCallback(void* userdata, Uint8* stream, int len)
@@ -386,6 +489,18 @@ void eSdlHost::ShowKeyHelp(bool first_run)
 
 int main(int argc, char** argv)
 {
+	eProgramScript script;
+	std::string error;
+	if(!ParseProgramArguments(argc, argv, &script, &error))
+	{
+		fprintf(stderr, "vantor: %s\n%s", error.c_str(), ProgramUsage());
+		return EXIT_USAGE;
+	}
+	if(script.help)
+	{
+		printf("%s", ProgramUsage());
+		return 0;
+	}
 	CatchTermination();
 	// The console program: the settings file, the hand-over to the console's
 	// menu program at the end and the on-screen interface.
@@ -393,6 +508,6 @@ int main(int argc, char** argv)
 	eDazuzoHandler::eSession session;
 	session.desktop = &xUi::CreateDesktop;
 	handler->Session(session);
-	eSdlHost host(*handler);
-	return host.Run(argc > 1 ? argv[1] : nullptr);
+	eSdlHost host(*handler, script);
+	return host.Run();
 }

@@ -37,6 +37,11 @@ eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystic
 	// Another button with R held makes a SYMBOL SHIFT combination, not a rewind.
 	if(pressed && state.r && button != BUTTON_R)
 		ev.rewind = -1;
+	if(pressed && button != BUTTON_L && button != BUTTON_R)
+	{
+		state.l_shifted |= state.l;
+		state.r_shifted |= state.r;
+	}
 	switch(button)
 	{
 	case BUTTON_START:
@@ -48,18 +53,42 @@ eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystic
 		ev.quit = pressed && state.start;
 		break;
 	case BUTTON_L:
-		state.l = pressed;
-		ev.reset = !dialog_open;
-		if(dialog_open)
-			ev.key = '<'; // a list goes back by a first letter
-		break;
 	case BUTTON_R:
-		state.r = pressed;
-		ev.next_sound = !dialog_open;
-		ev.rewind = pressed ? (dialog_open ? 0 : 1) : -1;
+	{
+		const bool l = button == BUTTON_L;
+		bool& held = l ? state.l : state.r;
+		bool& shifted = l ? state.l_shifted : state.r_shifted;
+		bool& other_shifted = l ? state.r_shifted : state.l_shifted;
+		const bool other = l ? state.r : state.l;
+		if(pressed && !held)
+		{
+			// Pressed with the other one held: both are a chord, not actions.
+			shifted = other;
+			if(other)
+			{
+				other_shifted = true;
+				state.turbo = ev.turbo_on = true;
+			}
+		}
+		else if(!pressed && held)
+		{
+			const bool act = !shifted && !dialog_open;
+			(l ? ev.reset : ev.next_sound) = act;
+			if(state.turbo)
+			{
+				state.turbo = false;
+				ev.turbo_off = true;
+			}
+		}
+		held = pressed;
+		// R held alone is the rewind button; with L it is turbo instead.
+		if(!l)
+			ev.rewind = pressed ? (dialog_open || other ? 0 : 1) : -1;
+		// In a dialog a list goes back or on by a first letter.
 		if(dialog_open)
-			ev.key = '>';
+			ev.key = l ? '<' : '>';
 		break;
+	}
 	}
 	return ev;
 }

@@ -4,10 +4,12 @@
 // numbering. A press carries the selected joystick mode, plus CAPS SHIFT while
 // L is held and SYMBOL SHIFT while R is held; a release carries the mode only,
 // so it lets both shifts go in the keyboard matrix. START and SELECT held
-// together ask to quit. L resets and R steps the heard sound source, on both
-// edges, but only while no dialog is open; in a dialog they send '<' and
-// '>' (a list's previous and next first letter). R held alone for a while
-// rewinds (see platform/rewind_control.h). The SDL program and the headless
+// together ask to quit. L resets and R steps the heard sound source, once per
+// press, when let go, and only if no other button was pressed meanwhile (then
+// it was a shift) and no dialog is open; in a dialog they send '<' and '>'
+// (a list's previous and next first letter). R held alone for a while
+// rewinds (see platform/rewind_control.h). L and R held together run the
+// machine at full speed (turbo) until either is let go. The SDL program and the headless
 // front end both send buttons through here.
 #pragma once
 
@@ -47,6 +49,9 @@ struct eButtonState
 	bool r = false;
 	bool start = false;
 	bool select = false;
+	bool l_shifted = false;  // another button went down while L was held
+	bool r_shifted = false;
+	bool turbo = false;
 };
 
 // What one button event asks of the handler: always OnKey(key, flags)
@@ -62,6 +67,8 @@ struct eButtonEvent
 	// A_REWIND_HOLD), -1 when it went up or another button joined it
 	// (A_REWIND_RELEASE), else 0.
 	int rewind = 0;
+	bool turbo_on = false;   // OnAction(A_TURBO_ON)
+	bool turbo_off = false;  // OnAction(A_TURBO_OFF)
 };
 
 // joystick_flag: the key-flag bit of the joystick mode; dialog_open: the

@@ -36,7 +36,7 @@ static const char CONSOLE_MENU[] = "/usr/gp2x/gp2xmenu";
 static const int MIX_GAINS[MS_COUNT] = { 199, 199, 199, 199, 199 };
 
 eDazuzoHandler::eDazuzoHandler()
-	: dazuzo(nullptr), desktop(nullptr), pause_counter(0), sound_sources(), settings_save_failed(false)
+	: dazuzo(nullptr), desktop(nullptr), pause_counter(0), sound_sources(), turbo(false), settings_save_failed(false)
 {
 }
 
@@ -53,6 +53,8 @@ void eDazuzoHandler::OnInit()
 	delete dazuzo;
 	dazuzo = new eDazuzo;
 	rewind.Clear();
+	keys.Clear();
+	turbo = false;
 	if(session.desktop)
 		desktop = session.desktop();
 	sound_sources[AS_BEEPER] = dazuzo->Get<eBeeper>();
@@ -106,13 +108,21 @@ void eDazuzoHandler::OnDone()
 		execl(CONSOLE_MENU, CONSOLE_MENU, static_cast<char*>(nullptr));
 }
 
+bool eDazuzoHandler::MachinePaused() const
+{
+	if(desktop && desktop->PausesMachine())
+		return true;
+	return pause_counter != 0 && !IsFullSpeed();
+}
+
 void eDazuzoHandler::OnLoop()
 {
 	// Rewinding takes the machine's frame; the frames it runs are kept for it.
-	if(dazuzo && !rewind.Loop(*dazuzo) && (IsFullSpeed() || pause_counter == 0))
+	if(dazuzo && !rewind.Loop(*dazuzo) && !MachinePaused())
 	{
 		dazuzo->Update();
 		rewind.Frame(*dazuzo);
+		keys.FrameDone(&ToMachine, this);
 	}
 	if(desktop)
 		desktop->Update();
@@ -156,8 +166,13 @@ void eDazuzoHandler::OnKey(char key, int flags)
 		if(desktop->DialogOpen())
 			return;
 	}
-	if(!dazuzo)
-		return;
+	if(dazuzo)
+		keys.Offer(key, flags, &ToMachine, this);
+}
+
+void eDazuzoHandler::ToMachine(void* handler, char key, int flags)
+{
+	eDazuzo* dazuzo = static_cast<eDazuzoHandler*>(handler)->dazuzo;
 	const bool pressed = flags & KF_PRESSED;
 	if(flags & KF_KEMPSTON)
 		dazuzo->Get<eKempstonJoy>()->OnKey(key, pressed);
@@ -223,6 +238,10 @@ int eDazuzoHandler::OnAction(int action)
 		return AR_OK;
 	case A_REWIND_SECOND:
 		return rewind.StepSecond(*dazuzo) ? AR_OK : AR_NOTHING_TO_REWIND;
+	case A_TURBO_ON:
+	case A_TURBO_OFF:
+		turbo = action == A_TURBO_ON;
+		return AR_OK;
 	default:
 		return AR_ERROR;
 	}
@@ -240,7 +259,7 @@ const uint32_t* eDazuzoHandler::OverlayData() const
 
 bool eDazuzoHandler::IsFullSpeed() const
 {
-	return dazuzo && dazuzo->CPU()->StepHook();
+	return dazuzo && (turbo || dazuzo->CPU()->StepHook());
 }
 
 int eDazuzoHandler::AudioSourceCount() const

@@ -5,6 +5,7 @@
 
 #include "platform/on_screen_ui.h"
 #include "platform/handler.h"
+#include "platform/key_queue.h"
 #include "platform/rewind_control.h"
 #include "sound/mixer.h"
 
@@ -66,15 +67,24 @@ public:
 	// Why the last OnOpenFile failed ("not a regular file", ...).
 	const char* OpenFailure() const;
 
+	// The machine stands still behind the menu and the browser (not behind
+	// the on-screen keyboard, which types into the running program), or
+	// while the "pause" option holds it.
+	bool MachinePaused() const override;
+	const eKeyQueue& Keys() const { return keys; }
+
 private:
 	eDeviceSound* Source(int source) const;
 	void LoadSettings();
+	static void ToMachine(void* handler, char key, int flags);
 
 	eDazuzo* dazuzo;
 	eOnScreenUi* desktop;
 	int pause_counter;
 	eDeviceSound* sound_sources[AS_COUNT];
 	eSoundMixer mixer;
+	eKeyQueue keys;
+	bool turbo;
 	eSession session;
 	bool settings_save_failed;
 	eRewindControl rewind;

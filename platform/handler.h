@@ -22,7 +22,9 @@ enum eAction
 	A_TAPE_FAST_TOGGLE = 2,
 	A_REWIND_HOLD = 3,     // the rewind button went down (see platform/rewind_control.h)
 	A_REWIND_RELEASE = 4,  // it went up, or became part of a key combination
-	A_REWIND_SECOND = 5    // one step of a second back, at once
+	A_REWIND_SECOND = 5,   // one step of a second back, at once
+	A_TURBO_ON = 6,        // full speed, silent, until A_TURBO_OFF
+	A_TURBO_OFF = 7
 };
 
 enum eActionResult
@@ -101,6 +103,9 @@ public:
 	// host uses either this or the sources one by one. Nothing at full speed.
 	virtual size_t AudioMix(const int16_t** frames) = 0;
 	virtual bool IsFullSpeed() const = 0;
+	// OnLoop would run no frame now: the machine stands still behind the
+	// menu or the browser, or is paused.
+	virtual bool MachinePaused() const { return false; }
 
 protected:
 	eHandler();

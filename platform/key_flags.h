@@ -17,6 +17,7 @@ enum eKeyFlag
 	KF_QAOP = 0x40,
 	KF_SINCLAIR2 = 0x80,
 	KF_FROM_UI = 0x100,       // sent by the user interface itself: not offered to it again
+	KF_TAP = 0x200,           // a press of a fixed short length; its release is ignored
 	KF_JOYSTICK_MODES = KF_KEMPSTON | KF_CURSOR | KF_QAOP | KF_SINCLAIR2
 };
 

@@ -18,6 +18,9 @@ public:
 	virtual bool OnKey(char key, int flags) = 0;
 	// A dialog is shown: it owns the keys and its overlay is blended in.
 	virtual bool DialogOpen() const = 0;
+	// The dialog shown stops the machine (the menu, the browser); one that
+	// works with the running machine (the on-screen keyboard) does not.
+	virtual bool PausesMachine() const { return DialogOpen(); }
 	// Something is drawn on the overlay: a dialog or a message.
 	virtual bool OverlayShown() const { return DialogOpen(); }
 	// Once per frame after the machine: redraws what changed.

@@ -53,6 +53,8 @@ public:
 			h->OnAction(A_RESET);
 		if(ev.rewind)
 			h->OnAction(ev.rewind > 0 ? A_REWIND_HOLD : A_REWIND_RELEASE);
+		if(ev.turbo_on || ev.turbo_off)
+			h->OnAction(ev.turbo_on ? A_TURBO_ON : A_TURBO_OFF);
 		if(ev.next_sound)
 		{
 			if(xOptions::eOptionB* sound = xOptions::FindOption("sound"))

@@ -2,6 +2,7 @@
 
 #include "ui/desktop.h"
 #include "ui/font.h"
+#include "ui/keyboard_dialog.h"
 #include "ui/main_dialog.h"
 
 namespace xUi
@@ -33,6 +34,12 @@ bool eDesktopLink::OnKey(char key, int flags)
 bool eDesktopLink::DialogOpen() const
 {
 	return main->Shown() != nullptr;
+}
+
+bool eDesktopLink::PausesMachine() const
+{
+	const eControl* shown = main->Shown();
+	return shown && shown->id != eKeyboardDialog::kKeyboardId;
 }
 
 bool eDesktopLink::OverlayShown() const

@@ -23,6 +23,7 @@ public:
 	~eDesktopLink() override;
 	bool OnKey(char key, int flags) override;
 	bool DialogOpen() const override;
+	bool PausesMachine() const override;
 	bool OverlayShown() const override;
 	void Update() override;
 	const uint32_t* Overlay() const override;

@@ -14,7 +14,7 @@ static const char* const kCaptions[eKeyboardDialog::kRows][eKeyboardDialog::kCol
 
 static const eRect kKeyboardBound(143, 8, 312, 78);
 
-eKeyboardDialog::eKeyboardDialog() : key(0), pressed(false), caps(false), symbol(false), last_flags(0)
+eKeyboardDialog::eKeyboardDialog() : key(0), pressed(false), latched(false), caps(false), symbol(false), last_flags(0)
 {
 }
 
@@ -88,6 +88,12 @@ void eKeyboardDialog::OnNotify(int value, uint8_t from_id)
 	{
 		key = from_id;
 		pressed = down;
+		latched = false;
+		for(int i = 0; i < kRows * kColumns; ++i)
+		{
+			if(KeyButton(i)->id == from_id)
+				latched = KeyButton(i)->latched;
+		}
 	}
 	if(parent)
 		parent->OnNotify(value, id);

@@ -40,6 +40,7 @@ public:
 
 	uint8_t key;   // the last key pressed or released on screen
 	bool pressed;
+	bool latched;  // that key is latched down (held until unlatched)
 	bool caps;
 	bool symbol;
 	int last_flags;

@@ -92,8 +92,10 @@ void eMainDialog::OnNotify(int value, uint8_t from_id)
 	{
 		const eKeyboardDialog* k = static_cast<const eKeyboardDialog*>(shown);
 		int flags = xPlatform::KF_FROM_UI;
+		// A key pressed with fire types once, a tap of a fixed length, however
+		// long fire is held; a latched key stays down until unlatched.
 		if(k->pressed)
-			flags |= xPlatform::KF_PRESSED;
+			flags |= k->latched ? xPlatform::KF_PRESSED : xPlatform::KF_PRESSED | xPlatform::KF_TAP;
 		if(k->caps)
 			flags |= xPlatform::KF_CAPS_SHIFT;
 		if(k->symbol)

@@ -1,4 +1,4 @@
-// Protects the per-frame sound hand-over: the handler's mix goes to the ring whole, nothing at full speed, the throttle pauses the handler.
+// Protects the per-frame sound hand-over: the handler's mix goes to the ring whole, nothing at full speed.
 #include "host/audio_pump.h"
 
 #include "options/option.h"
@@ -114,8 +114,7 @@ TEST(AudioPump, TheWholeMixGoesToTheRing)
 		h.dialog = c.dialog;
 		h.full_speed = c.full_speed;
 		eAudioRing ring;
-		eAudioThrottle throttle;
-		EXPECT_EQ(PumpAudio(h, ring, throttle), c.heard ? uint32_t(eFakeHandler::FRAME_BYTES) : 0u);
+		EXPECT_EQ(PumpAudio(h, ring), c.heard ? uint32_t(eFakeHandler::FRAME_BYTES) : 0u);
 		EXPECT_EQ(h.mixes, 1);
 		const std::vector<uint8_t> got = Drain(ring);
 		if(c.heard)
@@ -125,7 +124,6 @@ TEST(AudioPump, TheWholeMixGoesToTheRing)
 		}
 		else
 			EXPECT_TRUE(got.empty());
-		EXPECT_TRUE(h.pauses.empty());
 	}
 }
 
@@ -133,35 +131,9 @@ TEST(AudioPump, NoFrameRunLeavesTheRingAlone)
 {
 	eFakeHandler h;
 	eAudioRing ring;
-	eAudioThrottle throttle;
-	EXPECT_EQ(PumpAudio(h, ring, throttle), uint32_t(eFakeHandler::FRAME_BYTES));
-	EXPECT_EQ(PumpAudio(h, ring, throttle), 0u);
+
+	EXPECT_EQ(PumpAudio(h, ring), uint32_t(eFakeHandler::FRAME_BYTES));
+	EXPECT_EQ(PumpAudio(h, ring), 0u);
 	EXPECT_EQ(ring.Waiting(), uint32_t(eFakeHandler::FRAME_BYTES));
 }
 
-TEST(AudioPump, PausesOnceWhenBehindAndResumesOnceCaughtUp)
-{
-	eFakeHandler h;
-	eAudioRing ring;
-	eAudioThrottle throttle;
-	// Four frames are 14112 bytes, five 17640: the fifth asks for a pause.
-	for(int frame = 1; frame <= 5; ++frame)
-	{
-		h.Refill();
-		PumpAudio(h, ring, throttle);
-		EXPECT_EQ(h.pauses.size(), frame < 5 ? 0u : 1u) << frame;
-	}
-	ASSERT_EQ(h.pauses.size(), 1u);
-	EXPECT_TRUE(h.pauses[0]);
-	// Paused, the machine delivers nothing more while the output plays.
-	std::vector<uint8_t> block(2048);
-	ASSERT_TRUE(ring.Play(block.data(), 1252)); // 16388 left: still behind
-	EXPECT_EQ(PumpAudio(h, ring, throttle), 0u);
-	EXPECT_EQ(h.pauses.size(), 1u);
-	ASSERT_TRUE(ring.Play(block.data(), 4)); // 16384 left: caught up
-	PumpAudio(h, ring, throttle);
-	ASSERT_EQ(h.pauses.size(), 2u);
-	EXPECT_FALSE(h.pauses[1]);
-	PumpAudio(h, ring, throttle);
-	EXPECT_EQ(h.pauses.size(), 2u);
-}

@@ -47,10 +47,10 @@ struct eScratch
 	std::string Path(const char* name) const { return dir + "/" + name; }
 };
 
-// Starts the program in dir with the given environment changes and at most
-// one argument; output goes to stdout.txt and stderr.txt there.
+// Starts the program in dir with the given environment changes and
+// arguments; output goes to stdout.txt and stderr.txt there.
 pid_t Start(const eScratch& s, const std::vector<std::pair<const char*, const char*>>& env,
-	const char* argument = nullptr)
+            const std::vector<std::string>& args = {})
 {
 	const pid_t pid = fork();
 	if(pid != 0)
@@ -78,7 +78,12 @@ pid_t Start(const eScratch& s, const std::vector<std::pair<const char*, const ch
 		else
 			unsetenv(e.first);
 	}
-	execl(kProgram, kProgram, argument, (char*)nullptr);
+	std::vector<char*> argv;
+	argv.push_back(const_cast<char*>(kProgram));
+	for(const std::string& a : args)
+		argv.push_back(const_cast<char*>(a.c_str()));
+	argv.push_back(nullptr);
+	execv(kProgram, argv.data());
 	_exit(127);
 }
 
@@ -147,6 +152,58 @@ TEST(Program, RunsUntilSigtermAndSavesItsSettings)
 	}
 }
 
+// The numbers of the program's --report line, or -1 each when it is missing.
+struct eReport
+{
+	double machine_frames = -1, host_frames = -1, seconds = -1, rate = -1;
+};
+
+eReport Report(const std::string& out)
+{
+	eReport r;
+	const size_t at = out.rfind("machine frames: ");
+	if(at == std::string::npos || sscanf(out.c_str() + at, "machine frames: %lf host frames: %lf seconds: %lf frames/s: %lf",
+	                                     &r.machine_frames, &r.host_frames, &r.seconds, &r.rate) != 4)
+		return eReport();
+	return r;
+}
+
+// Host frames of 20.48 ms against the wall clock, emulated frames against
+// both: the machine stands still while the menu is open and runs at its own
+// rate while the on-screen keyboard is.
+TEST(Program, TheMenuStandsTheMachineStillTheKeyboardLetsItRunAtRealSpeed)
+{
+	enum { HOST_FRAMES = 150, OPEN_AT = 20 };
+	struct Case { const char* what; const char* key; double machine_frames; };
+	const Case cases[] = {
+		{ "nothing open", nullptr, HOST_FRAMES },
+		{ "the menu open", "START", OPEN_AT },
+		{ "the on-screen keyboard open", "SELECT", HOST_FRAMES },
+	};
+	for(const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		eScratch s;
+		ASSERT_FALSE(s.dir.empty());
+		std::vector<std::string> args = { "--quit-after", std::to_string(int(HOST_FRAMES)), "--report" };
+		if(c.key)
+		{
+			args.push_back("--key");
+			args.push_back(std::to_string(int(OPEN_AT)) + ":" + c.key);
+		}
+		const pid_t pid = Start(s, kDummyDrivers, args);
+		ASSERT_GT(pid, 0);
+		int status = 0;
+		ASSERT_TRUE(Wait(pid, &status));
+		ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(s.Path("stderr.txt"));
+		const eReport r = Report(Read(s.Path("stdout.txt")));
+		EXPECT_EQ(r.host_frames, double(HOST_FRAMES)) << Read(s.Path("stdout.txt"));
+		EXPECT_NEAR(r.machine_frames, c.machine_frames, 2.0);
+		// 48.83 host frames a second; the first few fill the sound queue at once.
+		EXPECT_NEAR(r.host_frames / r.seconds, 48.83, 3.0);
+	}
+}
+
 TEST(Program, WithoutADisplayItSaysSoInOneLine)
 {
 	eScratch s;
@@ -189,7 +246,7 @@ TEST(Program, OpensTheFileNamedOnItsCommandLine)
 		if(c.exists)
 			std::ofstream(s.Path("game.sna"), std::ios::binary) << MarkerSnapshot();
 		// Named relative to the program's working directory.
-		const pid_t pid = Start(s, kDummyDrivers, "game.sna");
+		const pid_t pid = Start(s, kDummyDrivers, { "game.sna" });
 		ASSERT_GT(pid, 0);
 		sleep(2);
 		int status = 0;

@@ -60,12 +60,13 @@ const Case cases[] =
 	{ "START while SELECT held quits", kSelect, 8, true, KF_KEMPSTON, false, 'm', 0x11, true, false, false, kBoth },
 	{ "SELECT while START held quits", kStart, 9, true, KF_KEMPSTON, true, 'k', 0x11, true, false, false, kBoth },
 	{ "START release with SELECT held", kBoth, 8, false, KF_KEMPSTON, false, 'm', 0x10, false, false, false, kSelect },
-	{ "L press resets; its own press has no CAPS", kFree, 10, true, KF_KEMPSTON, false, 0, 0x11, false, true, false, kL },
-	{ "L release resets again", kL, 10, false, KF_KEMPSTON, false, 0, 0x10, false, true, false, kFree },
+	{ "L press only holds L; its own press has no CAPS", kFree, 10, true, KF_KEMPSTON, false, 0, 0x11, false, false, false, kL },
+	{ "L release resets", kL, 10, false, KF_KEMPSTON, false, 0, 0x10, false, true, false, kFree },
 	{ "L press in a dialog holds L and sends <", kFree, 10, true, KF_KEMPSTON, true, '<', 0x11, false, false, false, kL },
 	{ "L release in a dialog", kL, 10, false, KF_KEMPSTON, true, '<', 0x10, false, false, false, kFree },
-	{ "R press steps the sound source", kFree, 11, true, KF_KEMPSTON, false, 0, 0x11, false, false, true, kR },
-	{ "R release steps it again", kR, 11, false, KF_KEMPSTON, false, 0, 0x10, false, false, true, kFree },
+	{ "R press only holds R", kFree, 11, true, KF_KEMPSTON, false, 0, 0x11, false, false, false, kR },
+	{ "R release steps the sound source", kR, 11, false, KF_KEMPSTON, false, 0, 0x10, false, false, true, kFree },
+	{ "R release in a dialog", kR, 11, false, KF_KEMPSTON, true, '>', 0x10, false, false, false, kFree },
 	{ "R press in a dialog holds R and sends >", kFree, 11, true, KF_KEMPSTON, true, '>', 0x11, false, false, false, kR },
 };
 
@@ -92,6 +93,46 @@ TEST(Buttons, NumbersBecomeKeysFlagsAndActions)
 		EXPECT_EQ(s.start, c.after.start);
 		EXPECT_EQ(s.select, c.after.select);
 	}
+}
+
+// A sequence of button events and what each asks for.
+struct Step { int button; bool pressed; bool reset, next_sound, turbo_on, turbo_off; };
+
+void Play(const char* what, std::initializer_list<Step> steps)
+{
+	SCOPED_TRACE(what);
+	eButtonState s;
+	int n = 0;
+	for(const Step& st : steps)
+	{
+		SCOPED_TRACE(n++);
+		const eButtonEvent ev = OnButton(s, st.button, st.pressed, KF_KEMPSTON, false);
+		EXPECT_EQ(ev.reset, st.reset);
+		EXPECT_EQ(ev.next_sound, st.next_sound);
+		EXPECT_EQ(ev.turbo_on, st.turbo_on);
+		EXPECT_EQ(ev.turbo_off, st.turbo_off);
+	}
+}
+
+TEST(Buttons, LAndRActOncePerPressUnlessUsedAsShiftsAndTogetherRunTurbo)
+{
+	Play("a tap of L resets once", { { BUTTON_L, true, false, false, false, false }, { BUTTON_L, false, true, false, false, false } });
+	Play("a tap of R steps the sound once", { { BUTTON_R, true, false, false, false, false }, { BUTTON_R, false, false, true, false, false } });
+	Play("L as CAPS SHIFT for X does not reset", { { BUTTON_L, true, false, false, false, false },
+		{ BUTTON_X, true, false, false, false, false }, { BUTTON_X, false, false, false, false, false },
+		{ BUTTON_L, false, false, false, false, false } });
+	Play("R as SYMBOL SHIFT for A does not step", { { BUTTON_R, true, false, false, false, false },
+		{ BUTTON_A, true, false, false, false, false }, { BUTTON_R, false, false, false, false, false },
+		{ BUTTON_A, false, false, false, false, false } });
+	Play("L and R held together: turbo, no actions", { { BUTTON_L, true, false, false, false, false },
+		{ BUTTON_R, true, false, false, true, false }, { BUTTON_R, false, false, false, false, true },
+		{ BUTTON_L, false, false, false, false, false } });
+	Play("a repeated press report changes nothing", { { BUTTON_L, true, false, false, false, false },
+		{ BUTTON_L, true, false, false, false, false }, { BUTTON_L, false, true, false, false, false },
+		{ BUTTON_L, false, false, false, false, false } });
+	Play("the next tap after a chord acts again", { { BUTTON_L, true, false, false, false, false },
+		{ BUTTON_A, true, false, false, false, false }, { BUTTON_L, false, false, false, false, false },
+		{ BUTTON_L, true, false, false, false, false }, { BUTTON_L, false, true, false, false, false } });
 }
 
 TEST(Buttons, StartThenSelectQuitsOnlyOnce)

@@ -130,6 +130,8 @@ TEST_F(Handler, JoystickModesTranslateToTheMatrix)
 		{
 			// The host's releases carry only the mode bit.
 			const int flags = pressed ? c.mode | c.extra | KF_PRESSED : c.mode;
+			// A key changes once per frame: a frame before each change.
+			h->OnLoop();
 			h->OnKey(c.key, flags);
 			eKeyboard expected;
 			expected.OnKey(c.matrix_key, pressed, pressed && c.caps, pressed && (c.extra & KF_SYMBOL_SHIFT));
@@ -151,6 +153,7 @@ TEST_F(Handler, KempstonModeDrivesTheKempstonPort)
 	expected.OnKey('f', true);
 	EXPECT_EQ(M()->Get<eKempstonJoy>()->State(), expected.State());
 	EXPECT_TRUE(SameMatrix(*Keys(), eKeyboard())) << "no matrix key for Kempston directions";
+	h->OnLoop();
 	h->OnKey('u', KF_KEMPSTON);
 	expected.OnKey('u', false);
 	EXPECT_EQ(M()->Get<eKempstonJoy>()->State(), expected.State());
@@ -186,6 +189,7 @@ TEST_F(Handler, OpenDialogOwnsTheKeys)
 
 	Desktop()->open = false;
 	EXPECT_EQ(h->OverlayData(), nullptr);
+	h->OnLoop();
 	h->OnKey('Q', KF_CURSOR);
 	EXPECT_TRUE(SameMatrix(*Keys(), eKeyboard()));
 }
@@ -198,8 +202,10 @@ TEST_F(Handler, ActionResults)
 		{ A_TAPE_TOGGLE, AR_TAPE_NOT_INSERTED },
 		{ A_TAPE_FAST_TOGGLE, AR_TAPE_NOT_INSERTED },
 		{ A_REWIND_SECOND, AR_NOTHING_TO_REWIND },
-		{ 6, AR_ERROR },
-		{ 7, AR_ERROR },
+		{ A_TURBO_ON, AR_OK },
+		{ A_TURBO_OFF, AR_OK },
+		{ 8, AR_ERROR },
+		{ 9, AR_ERROR },
 		{ -1, AR_ERROR },
 	};
 	for(const Case& c : cases)

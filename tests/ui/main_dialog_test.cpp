@@ -207,9 +207,29 @@ TEST_F(KeyboardTest, FireOnQPressesAndReleasesQInTheMatrix)
 	EXPECT_EQ(keyboard->key, 'Q');
 	EXPECT_TRUE(keyboard->pressed);
 	Release('f');
-	EXPECT_FALSE(MatrixKey(2, 0));
 	EXPECT_FALSE(keyboard->pressed);
+	// One press of a fixed length, however long fire was held.
+	Frames(xPlatform::eKeyQueue::TAP_FRAMES - 1);
+	EXPECT_FALSE(MatrixKey(2, 0));
 	EXPECT_FALSE(MatrixKey(0, 0));
+}
+
+TEST_F(KeyboardTest, FireHeldLongTypesTheKeyOnce)
+{
+	Tap("d");
+	ASSERT_STREQ(FocusedText(), "Q");
+	Press('f');
+	// The press reached the machine as the frame ended.
+	for(int frame = 0; frame < xPlatform::eKeyQueue::TAP_FRAMES; ++frame)
+	{
+		EXPECT_TRUE(MatrixKey(2, 0)) << frame;
+		Frames(1);
+	}
+	EXPECT_FALSE(MatrixKey(2, 0));
+	Frames(100);
+	EXPECT_FALSE(MatrixKey(2, 0)) << "held fire does not press it again";
+	Release('f');
+	EXPECT_FALSE(MatrixKey(2, 0));
 }
 
 TEST_F(KeyboardTest, MovingOffAHeldKeyReleasesIt)
@@ -222,9 +242,9 @@ TEST_F(KeyboardTest, MovingOffAHeldKeyReleasesIt)
 	ASSERT_TRUE(MatrixKey(2, 0));
 	Press('r');
 	EXPECT_STREQ(FocusedText(), "W");
-	EXPECT_FALSE(MatrixKey(2, 0));
 	Release('f');
 	Release('r');
+	Frames(xPlatform::eKeyQueue::TAP_FRAMES);
 	EXPECT_FALSE(MatrixKey(2, 0));
 	EXPECT_FALSE(MatrixKey(2, 1));
 }
@@ -247,9 +267,12 @@ TEST_F(KeyboardTest, ClosingTheKeyboardWhileAKeyIsHeldLetsItGo)
 		Press('f');
 		ASSERT_TRUE(MatrixKey(2, 0));
 		Press(closer);
-		EXPECT_FALSE(MatrixKey(2, 0));
 		Release(closer);
 		Release('f');
+		// The menu stands the machine still; the tap ends once it runs again.
+		if(DialogOpen())
+			Tap("m");
+		Frames(xPlatform::eKeyQueue::TAP_FRAMES);
 		EXPECT_FALSE(MatrixKey(2, 0));
 	}
 }
@@ -270,6 +293,7 @@ TEST_F(KeyboardTest, SpaceOnCapsShiftLatchesItUntilSpaceAgain)
 	EXPECT_TRUE(MatrixKey(0, 1));
 	EXPECT_TRUE(MatrixKey(0, 0));
 	Release('f');
+	Frames(xPlatform::eKeyQueue::TAP_FRAMES);
 	EXPECT_FALSE(MatrixKey(0, 1));
 	EXPECT_TRUE(MatrixKey(0, 0));
 	Tap("l");

@@ -67,6 +67,13 @@ protected:
 		handler->OnKey(key, xPlatform::KF_KEMPSTON | extra);
 		handler->OnLoop();
 	}
+	// Frames of the running machine: an on-screen key typed with fire is a
+	// tap that holds its key down for eKeyQueue::TAP_FRAMES frames.
+	void Frames(int n)
+	{
+		for(int i = 0; i < n; ++i)
+			handler->OnLoop();
+	}
 	void Tap(const char* keys)
 	{
 		for(; *keys; ++keys)
