@@ -146,12 +146,22 @@ bool MayReplaceFile(const char* path)
 	return true;
 }
 
-bool ReplaceFile(const char* path, tWriter write, const void* context)
+eReplacement::eReplacement() : file(nullptr)
 {
+	target[0] = temporary[0] = '\0';
+}
+
+eReplacement::~eReplacement()
+{
+	Abandon();
+}
+
+bool eReplacement::Begin(const char* path)
+{
+	Abandon();
 	last_failure = "";
 	if(!path || !*path)
 		return Fail("no file name");
-	char target[PATH_MAX];
 	if(!FinalTarget(path, target))
 		return false;
 	struct stat st;
@@ -161,14 +171,19 @@ bool ReplaceFile(const char* path, tWriter write, const void* context)
 	if(!exists && errno != ENOENT)
 		return FailErrno("cannot reach the file");
 	// A hidden name of its own beside the target: ".NAME.XXXXXX".
-	char new_path[PATH_MAX];
 	const size_t folder = FolderLength(target);
-	const int n = snprintf(new_path, sizeof(new_path), "%.*s.%s.XXXXXX", int(folder), target, target + folder);
-	if(n < 0 || size_t(n) >= sizeof(new_path))
+	const int n = snprintf(temporary, sizeof(temporary), "%.*s.%s.XXXXXX", int(folder), target, target + folder);
+	if(n < 0 || size_t(n) >= sizeof(temporary))
+	{
+		temporary[0] = '\0';
 		return Fail("the name is too long");
-	const int fd = mkstemp(new_path);
+	}
+	const int fd = mkstemp(temporary);
 	if(fd < 0)
+	{
+		temporary[0] = '\0';
 		return FailErrno("cannot write in the folder");
+	}
 	if(exists)
 	{
 		// Owner and group can only be kept by a process allowed to set them;
@@ -179,33 +194,64 @@ bool ReplaceFile(const char* path, tWriter write, const void* context)
 	}
 	else
 		fchmod(fd, NewFileMode());
-	FILE* f = fdopen(fd, "wb");
-	if(!f)
+	file = fdopen(fd, "wb");
+	if(!file)
 	{
 		FailErrno("cannot write");
 		close(fd);
-		unlink(new_path);
+		Abandon();
 		return false;
 	}
+	return true;
+}
+
+bool eReplacement::Commit(bool written)
+{
+	if(!file)
+	{
+		Abandon();
+		return Fail("nothing was written");
+	}
 	errno = 0;
-	bool ok = write(f, context);
-	ok = fflush(f) == 0 && ok && !ferror(f);
+	bool ok = fflush(file) == 0 && written && !ferror(file);
 	// The bytes reach the disk before the rename makes them the file.
-	ok = fsync(fd) == 0 && ok;
+	ok = fsync(fileno(file)) == 0 && ok;
 	if(!ok)
 		FailErrno("cannot write the file");
-	const bool closed = fclose(f) == 0;
+	const bool closed = fclose(file) == 0;
+	file = nullptr;
 	if(ok && !closed)
 		ok = FailErrno("cannot write the file");
-	if(ok && rename(new_path, target) != 0)
+	if(ok && rename(temporary, target) != 0)
 		ok = FailErrno("cannot replace the file");
 	if(!ok)
 	{
-		unlink(new_path);
+		Abandon();
 		return false;
 	}
+	temporary[0] = '\0';
 	SyncFolder(target);
 	return true;
+}
+
+void eReplacement::Abandon()
+{
+	if(file)
+		fclose(file);
+	file = nullptr;
+	if(temporary[0])
+		unlink(temporary);
+	temporary[0] = '\0';
+}
+
+bool ReplaceFile(const char* path, tWriter write, const void* context)
+{
+	eReplacement r;
+	if(!r.Begin(path))
+		return false;
+	errno = 0;
+	const bool written = write(r.File(), context);
+	return r.Commit(written);
 }
 
 }//namespace xReplaceFile

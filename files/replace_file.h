@@ -12,6 +12,7 @@
 // that is not a regular file is refused and left alone.
 #pragma once
 
+#include <climits>
 #include <cstdio>
 
 namespace xReplaceFile
@@ -25,6 +26,34 @@ typedef bool (*tWriter)(FILE* f, const void* context);
 // file over the target. False, with the target untouched and nothing left
 // beside it, when any step failed; LastFailure then says why.
 bool ReplaceFile(const char* path, tWriter write, const void* context);
+
+// A replacement whose contents are written over time (a recording): Begin
+// makes the file beside the target, File() takes the bytes, Commit puts
+// them in the target's place. Until Commit, and whenever it fails, the
+// target is as it was; an abandoned or destroyed replacement removes its
+// file. A process killed in between leaves the target whole and at worst a
+// hidden ".NAME.XXXXXX" beside it.
+class eReplacement
+{
+public:
+	eReplacement();
+	~eReplacement();
+	// False, with LastFailure saying why, when the target must not or cannot
+	// be replaced.
+	bool Begin(const char* path);
+	FILE* File() const { return file; }
+	// written: whether everything was written. Flushes, makes the bytes
+	// durable and renames; false (target untouched) when any step failed.
+	bool Commit(bool written = true);
+	void Abandon();
+
+private:
+	eReplacement(const eReplacement&) = delete;
+	eReplacement& operator=(const eReplacement&) = delete;
+	char target[PATH_MAX];
+	char temporary[PATH_MAX];
+	FILE* file;
+};
 
 // Whether ReplaceFile could replace path as things stand, without writing
 // anything: the target's checks and a folder this process may write in.

@@ -187,7 +187,7 @@ int Run(const eScript& script, FILE* out, FILE* err, eFrameHook each_frame)
 		wavs.emplace_back(new eWavWriter);
 		if(!wavs.back()->Open(w.path))
 		{
-			fprintf(err, "vantor-headless: cannot write %s\n", w.path.c_str());
+			fprintf(err, "vantor-headless: cannot write %s: %s\n", w.path.c_str(), wavs.back()->Failure());
 			return EXIT_FAILED;
 		}
 	}
@@ -245,7 +245,7 @@ int Run(const eScript& script, FILE* out, FILE* err, eFrameHook each_frame)
 	{
 		if(!wavs[w]->Close())
 		{
-			fprintf(err, "vantor-headless: cannot write %s\n", script.wavs[w].path.c_str());
+			fprintf(err, "vantor-headless: cannot write %s: %s\n", script.wavs[w].path.c_str(), wavs[w]->Failure());
 			result = EXIT_FAILED;
 		}
 	}

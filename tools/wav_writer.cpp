@@ -28,11 +28,14 @@ eWavWriter::~eWavWriter()
 
 bool eWavWriter::Open(const std::string& path)
 {
-	file = fopen(path.c_str(), "wb");
-	ok = file != nullptr;
+	failure = "";
+	ok = replacement.Begin(path.c_str());
+	file = replacement.File();
 	data_bytes = 0;
 	if(ok)
 		Header();
+	else
+		failure = xReplaceFile::LastFailure();
 	return ok;
 }
 
@@ -95,8 +98,10 @@ bool eWavWriter::Close()
 		return false;
 	ok = fseek(file, 0, SEEK_SET) == 0 && ok;
 	Header();
-	ok = fclose(file) == 0 && ok;
 	file = nullptr;
+	ok = replacement.Commit(ok);
+	if(!ok)
+		failure = xReplaceFile::LastFailure();
 	return ok;
 }
 

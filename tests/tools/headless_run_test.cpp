@@ -39,9 +39,10 @@ class Headless : public ::testing::Test
 {
 protected:
 	// Runs the program in the scratch directory.
-	eRun Run(const std::vector<std::string>& args)
+	// shell: run before the program in the same shell (a ulimit, say).
+	eRun Run(const std::vector<std::string>& args, const std::string& shell = "")
 	{
-		std::string command = "cd " + Quote(dir.Path()) + " && " + Quote(HEADLESS);
+		std::string command = "cd " + Quote(dir.Path()) + " && " + (shell.empty() ? "" : shell + " && ") + Quote(HEADLESS);
 		for(const std::string& a : args)
 			command += " " + Quote(a);
 		command += " > out.txt 2> err.txt";
@@ -270,6 +271,32 @@ TEST_F(Headless, RecordsTheChosenSoundSource)
 		const size_t samples = (d.size() - 44) / 4;
 		EXPECT_NEAR(double(samples), 9031.7, 2.0) << name;
 	}
+}
+
+// The recording goes beside the old file and replaces it only when complete:
+// a run killed by a full disk, or one refused at the start, keeps it.
+TEST_F(Headless, ARecordingThatFailsKeepsTheOldWav)
+{
+	Write("game.sna", xTestFiles::Sna48(xTestFiles::ParkedRam(), 0));
+	ASSERT_TRUE(xTestFiles::WriteFile(dir / "old.wav", "the old recording"));
+	// 100 frames make 350 KB; the disk holds 50 KB, and the run is killed
+	// for passing it.
+	const eRun killed = Run({ "--open", "game.sna", "--frames", "100", "--wav", "beeper", "old.wav" }, "ulimit -f 100");
+	EXPECT_NE(killed.status, 0);
+	EXPECT_EQ(xTestFiles::ReadText(dir / "old.wav"), "the old recording");
+	ASSERT_EQ(chmod((dir / "old.wav").c_str(), 0444), 0);
+	const eRun refused = Run({ "--open", "game.sna", "--frames", "2", "--wav", "beeper", "old.wav" });
+	EXPECT_NE(refused.status, 0);
+	EXPECT_NE(refused.err.find("cannot write old.wav: the file is read-only"), std::string::npos) << refused.err;
+	EXPECT_EQ(xTestFiles::ReadText(dir / "old.wav"), "the old recording");
+	// A recording that completes replaces it, keeping its permission bits.
+	ASSERT_EQ(chmod((dir / "old.wav").c_str(), 0640), 0);
+	ASSERT_EQ(Run({ "--open", "game.sna", "--frames", "2", "--wav", "beeper", "old.wav" }).status, 0);
+	const std::string wav = xTestFiles::ReadText(dir / "old.wav");
+	EXPECT_EQ(wav.substr(0, 4), "RIFF");
+	struct stat st;
+	ASSERT_EQ(stat((dir / "old.wav").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 // The left samples of a 16-bit stereo WAV written by a run.
