@@ -37,15 +37,18 @@ constexpr dword Tag(const char (&s)[5])
 // TSND (the TurboSound switch, the active chip and the second chip) and
 // COVX (the Covox) came later: a state without them loads with the second
 // chip silent and the Covox at 0, as the machine was then.
+// SPKR (the loudspeaker filters of the beeper and the tape) likewise: without
+// it both filters start settled on their present levels.
 enum eSection { S_MACH, S_Z80, S_MEM, S_ROM, S_ULA, S_KEYB, S_KJOY, S_KMOU, S_BEEP, S_AY, S_TAPE, S_BETA, S_TSND,
-	S_COVX, S_COUNT };
+	S_COVX, S_SPKR, S_COUNT };
 const dword kTags[S_COUNT] = {
 	Tag("MACH"), Tag("Z80 "), Tag("MEM "), Tag("ROM "), Tag("ULA "), Tag("KEYB"),
 	Tag("KJOY"), Tag("KMOU"), Tag("BEEP"), Tag("AY  "), Tag("TAPE"), Tag("BETA"), Tag("TSND"), Tag("COVX"),
+	Tag("SPKR"),
 };
 bool Optional(int s)
 {
-	return s == S_TSND || s == S_COVX;
+	return s == S_TSND || s == S_COVX || s == S_SPKR;
 }
 
 // What an optional section absent from a state leaves: the device as reset.
@@ -58,6 +61,11 @@ void ApplyAbsent(eDazuzo& m, int s)
 	}
 	else if(s == S_COVX)
 		m.Get<eCovox>()->IoWrite(eCovox::PORT_LOW, 0, 0);
+	else if(s == S_SPKR)
+	{
+		m.Get<eBeeper>()->Speaker().Settle(int32_t(m.Get<eBeeper>()->LevelLeft()));
+		m.Get<eTape>()->Speaker().Settle(int32_t(m.Get<eTape>()->LevelLeft()));
+	}
 }
 const dword kDiskTags[MAX_DISK_SECTIONS] = { Tag("DSK0"), Tag("DSK1"), Tag("DSK2"), Tag("DSK3") };
 
@@ -87,6 +95,10 @@ void SaveSection(const eDazuzo& m, int s, eStateWriter& out)
 		m.SecondAY()->SaveState(out);
 		break;
 	case S_COVX: m.Get<eCovox>()->SaveState(out); break;
+	case S_SPKR:
+		m.Get<eBeeper>()->Speaker().SaveState(out);
+		m.Get<eTape>()->Speaker().SaveState(out);
+		break;
 	}
 }
 
@@ -133,6 +145,8 @@ bool LoadSection(eDazuzo& m, int s, eStateReader& in, bool apply, unsigned repla
 			m.Devices().BuildIoTables();
 		return true;
 	}
+	case S_SPKR:
+		return m.Get<eBeeper>()->Speaker().LoadState(in, apply) && m.Get<eTape>()->Speaker().LoadState(in, apply);
 	}
 	return false;
 }
@@ -206,7 +220,7 @@ struct eParsed
 	bool disk_present[MAX_DISK_SECTIONS];
 	eParsed() : sections{ { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 },
 		{ nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 },
-		{ nullptr, 0 }, { nullptr, 0 } },
+		{ nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 } },
 		present(), disks{ { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 } }, disk_present() {}
 };
 

@@ -11,9 +11,10 @@
 // memory), Z80, MEM (window pages and the 8 or 32 RAM pages in use), ROM, ULA, KEYB, KJOY, KMOU,
 // BEEP and AY (generators and renderers), TAPE, BETA (WD1793 and drives),
 // TSND (TurboSound: its switch, the active chip, the second chip) and COVX
-// (the Covox: its switch, its value, its renderer); the last two may be
-// absent (states from before them), which loads as the second chip reset
-// and the Covox at 0.
+// (the Covox: its switch, its value, its renderer) and SPKR (the speaker
+// filters of the beeper and the tape); the last three may be absent (states
+// from before them), which loads as the second chip reset, the Covox at 0
+// and the filters settled on their levels.
 // All of these have a fixed size, so the state of a machine without disk
 // contents always has StateSize() bytes while its memory size stays. A state may also carry DSK0..DSK3:
 // the whole contents of a disk the controller has written to, which goes

@@ -3,8 +3,8 @@
 // Port: OUT to any port with A0 = 0 (xxxxxxxx xxxxxxx0); bit 4 drives the
 // speaker, bit 3 the tape-output (MIC) line, both mixed into one mono level.
 // The ULA sees the same write for the border. Time unit: 3.5 MHz T-states.
-// Not emulated: the EAR input feeding back into the speaker, the analogue
-// rise and fall of the speaker cone.
+// The output goes through the loudspeaker's low-pass (eSpeakerFilter).
+// Not emulated: the EAR input feeding back into the speaker.
 #pragma once
 
 #include "core/devices.h"
@@ -21,6 +21,7 @@ public:
 		SPEAKER_LEVEL = 8192,
 		MIC_LEVEL = 1000,
 	};
+	eBeeper() { SpeakerFilter(true); }
 	static eDeviceId Id() { return D_BEEPER; }
 
 	// ULA port: A0 = 0.

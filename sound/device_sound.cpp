@@ -59,7 +59,7 @@ const int32_t* FilterIntegral() { return Tables().integral; }
 
 eDeviceSound::eDeviceSound()
 	: left(0), right(0), write_pos(buffer), clock(DEFAULT_CLOCK), sample_rate(DEFAULT_SAMPLE_RATE),
-	  render_pos(0), frame_base(0), next_left(0), next_right(0), cur_left(0), cur_right(0)
+	  render_pos(0), frame_base(0), next_left(0), next_right(0), cur_left(0), cur_right(0), speaker_on(false)
 {
 	PrepareTicks();
 	for(dword& s : buffer)
@@ -135,9 +135,28 @@ dword eDeviceSound::Ticks(dword tact) const
 	return ticks;
 }
 
+void eDeviceSound::SpeakerFilter(bool on)
+{
+	speaker_on = on;
+	// Switched on, it starts from the present level: no thump.
+	speaker.Settle(int32_t(left));
+}
+
+static int32_t SignedWord(dword w)
+{
+	return int32_t(int16_t(word(w)));
+}
+
+dword eDeviceSound::Speak(dword sample)
+{
+	const dword w = word(speaker.Run(SignedWord(sample)));
+	return (w << 16) | w;
+}
+
 void eDeviceSound::Emit(dword sum_left, dword sum_right)
 {
-	*write_pos = ((sum_right >> 16) << 16) | (sum_left >> 16);
+	const dword sample = ((sum_right >> 16) << 16) | (sum_left >> 16);
+	*write_pos = speaker_on ? Speak(sample) : sample;
 	if(++write_pos == buffer + BUFFER_SAMPLES)
 		write_pos = buffer;
 }
@@ -145,12 +164,21 @@ void eDeviceSound::Emit(dword sum_left, dword sum_right)
 void eDeviceSound::Fill(dword sum_left, dword sum_right, dword count)
 {
 	const dword sample = ((sum_right >> 16) << 16) | (sum_left >> 16);
+	// Through the speaker filter, samples differ until it settles on the level.
+	while(count && speaker_on && !speaker.SettledAt(SignedWord(sample)))
+	{
+		*write_pos = Speak(sample);
+		if(++write_pos == buffer + BUFFER_SAMPLES)
+			write_pos = buffer;
+		--count;
+	}
+	const dword steady = speaker_on ? (sample << 16) | (sample & 0xFFFF) : sample;
 	while(count)
 	{
 		const dword room = dword(buffer + BUFFER_SAMPLES - write_pos);
 		const dword n = count < room ? count : room;
 		for(dword i = 0; i < n; ++i)
-			write_pos[i] = sample;
+			write_pos[i] = steady;
 		write_pos += n;
 		count -= n;
 		if(write_pos == buffer + BUFFER_SAMPLES)

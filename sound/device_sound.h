@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/device.h"
+#include "sound/speaker_filter.h"
 
 class eStateReader;
 class eStateWriter;
@@ -77,6 +78,13 @@ public:
 	void SaveRendererState(eStateWriter& out) const;
 	bool LoadRendererState(eStateReader& in, bool apply);
 
+	// The loudspeaker's low-pass on this device's output, for the mono
+	// 1-bit sources: each sample's left half is filtered and fills both.
+	void SpeakerFilter(bool on);
+	bool SpeakerFilterOn() const { return speaker_on; }
+	eSpeakerFilter& Speaker() { return speaker; }
+	const eSpeakerFilter& Speaker() const { return speaker; }
+
 protected:
 	// Sub-sample ticks covered by tact units of the device clock.
 	dword Ticks(dword tact) const;
@@ -101,6 +109,10 @@ protected:
 
 private:
 	void PrepareTicks();
+	// The sample word through the speaker filter.
+	dword Speak(dword sample);
+	bool speaker_on;
+	eSpeakerFilter speaker;
 
 	// Ticks' constants, from clock and sample_rate.
 	dword tick_k;

@@ -12,6 +12,8 @@ static const dword kBitHigh = 0xFFFFFFFFu;
 eTape::eTape(const eFrameClock& c) : clock(c), cpu(nullptr), next_edge(NEVER), playing(false), at_end(false), play_pos(0), end_pos(0),
 	current_block(0), tape_bit(kBitHigh), image_size(0), image_crc(0)
 {
+	// The tape is heard through the speaker, as a square like the beeper's.
+	SpeakerFilter(true);
 }
 
 void eTape::Init()

@@ -5,7 +5,8 @@
 // Time unit: 3.5 MHz T-states. Edges are absolute 64-bit T-states against the
 // machine's running count, so a pulse spans frames without rebasing, and
 // playback advances lazily, only when the CPU reads the port.
-// Also sound source 2: while playing it outputs the tape signal as a level.
+// Also sound source 2: while playing it outputs the tape signal as a level,
+// through the loudspeaker's low-pass like the beeper.
 // The fast-tape step hook skips the iterations of known delay and edge-wait
 // loops, each in one go with its exact emulated time.
 // Not emulated: the MIC output to tape, motor control, the EAR input feeding

@@ -340,7 +340,7 @@ TEST(MachineState, AStateWithoutTheAddOnsLoadsThemSilent)
 		const dword length = dword(state[at + 6] | (state[at + 7] << 8) | (state[at + 8] << 16) | (state[at + 9] << 24));
 		const std::string tag(state.begin() + long(at), state.begin() + long(at) + 4);
 		const size_t end = at + 10 + length;
-		if(tag != "TSND" && tag != "COVX")
+		if(tag != "TSND" && tag != "COVX" && tag != "SPKR")
 		{
 			stripped.insert(stripped.end(), state.begin() + long(at), state.begin() + long(end));
 			++count;

@@ -36,9 +36,11 @@ TEST(Beeper, SpeakerAndMicBitsSetTheLevel)
 
 TEST(Beeper, BorderOnlyWritesChangeNothing)
 {
-	eBeeper b;
+	eBeeper b, plain;
 	b.FrameStart();
+	plain.FrameStart();
 	b.IoWrite(0xFE, 0x10, 0);
+	plain.IoWrite(0xFE, 0x10, 0);
 	b.IoWrite(0xFE, 0x10, 30000);
 	const dword ready = b.ReadyBytes();
 	// Border colours 1..7 with the speaker still high.
@@ -46,7 +48,23 @@ TEST(Beeper, BorderOnlyWritesChangeNothing)
 		b.IoWrite(0xFE, byte(0x10 | border), 40000 + border * 1000);
 	EXPECT_EQ(b.ReadyBytes(), ready);
 	b.FrameEnd(71680);
-	for(dword i = 2; i < b.ReadyBytes() / eDeviceSound::BYTES_PER_SAMPLE; ++i)
+	plain.FrameEnd(71680);
+	// The same samples as a beeper that heard the speaker write alone. The
+	// speaker filter takes the step from 0 to 8192 smoothly, so the first
+	// samples ring; it settles on the exact level well within the frame.
+	const dword n = b.ReadyBytes() / eDeviceSound::BYTES_PER_SAMPLE;
+	ASSERT_EQ(plain.ReadyBytes(), b.ReadyBytes());
+	for(dword i = 0; i < n; ++i)
+		ASSERT_EQ(b.SampleBuffer()[i], plain.SampleBuffer()[i]) << "sample " << i;
+	for(dword i = n / 2; i < n; ++i)
 		ASSERT_EQ(b.SampleBuffer()[i], (8192u << 16) | 8192u) << "sample " << i;
+	// Without the filter the level holds from the third sample on.
+	eBeeper raw;
+	raw.SpeakerFilter(false);
+	raw.FrameStart();
+	raw.IoWrite(0xFE, 0x10, 0);
+	raw.FrameEnd(71680);
+	for(dword i = 2; i < raw.ReadyBytes() / eDeviceSound::BYTES_PER_SAMPLE; ++i)
+		ASSERT_EQ(raw.SampleBuffer()[i], (8192u << 16) | 8192u) << "sample " << i;
 }
 }//namespace
