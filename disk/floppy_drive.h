@@ -8,6 +8,8 @@
 // Time unit: T-states of the 3.5 MHz CPU. The disk turns 5 times a second.
 #pragma once
 
+#include <vector>
+
 #include "disk/floppy_disk.h"
 
 class eFloppyDrive
@@ -40,6 +42,7 @@ public:
 		TRD_MIN_SIZE = SYSTEM_SECTOR * SECTOR_SIZE,
 		SCL_SIGNATURE_SIZE = 8,
 		SCL_HEADERS = 9,             // offset of the first file header
+		DELETED_FILE = 0x01,         // first name byte of a deleted file's entry
 	};
 
 	eFloppyDrive();
@@ -78,6 +81,16 @@ public:
 	// Head and motor always; the identity is compared, not restored (the
 	// machine state decides what to do with another disk).
 	bool LoadState(eStateReader& in, bool apply, bool* same_disk);
+
+	// The disk as a TRD image: every logical sector of the 160 tracks in
+	// order (TRD_SIZE bytes); a sector the disk no longer has reads as zeros.
+	// False without a disk.
+	bool SaveTrd(std::vector<byte>& image);
+	// The disk as an SCL archive of its TR-DOS files (deleted ones left out),
+	// with its checksum. False when the disk holds no valid TR-DOS file set:
+	// no TR-DOS system sector, a directory past its 128 entries, or a file
+	// whose sectors lie outside the disk.
+	bool SaveScl(std::vector<byte>& image);
 
 	bool OpenTrd(const byte* image, size_t size);
 	bool OpenScl(const byte* image, size_t size);

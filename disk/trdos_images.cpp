@@ -142,3 +142,68 @@ bool eFloppyDrive::OpenScl(const byte* image, size_t size)
 	}
 	return true;
 }
+
+bool eFloppyDrive::SaveTrd(std::vector<byte>& image)
+{
+	image.clear();
+	if(!disk)
+		return false;
+	image.assign(TRD_SIZE, 0);
+	for(int s = 0; s < TRD_SECTORS; ++s)
+	{
+		const int logical_track = s / SECTORS_PER_TRACK;
+		ReadSector(logical_track / 2, logical_track & 1, (s % SECTORS_PER_TRACK) + 1, &image[size_t(s) * SECTOR_SIZE]);
+	}
+	return true;
+}
+
+bool eFloppyDrive::SaveScl(std::vector<byte>& image)
+{
+	image.clear();
+	byte sys[SECTOR_SIZE];
+	if(!disk || !ReadSector(0, 0, SYSTEM_SECTOR, sys) || sys[SYS_TRDOS_ID] != TRDOS_ID)
+		return false;
+	const int files = sys[SYS_FILES];
+	if(files > DIRECTORY_ENTRIES)
+		return false;
+	byte dir[SECTOR_SIZE * (SYSTEM_SECTOR - 1)];
+	for(int i = 0; i < SYSTEM_SECTOR - 1; ++i)
+		if(!ReadSector(0, 0, i + 1, dir + i * SECTOR_SIZE))
+			return false;
+	const int last_sector = disk->cylinders * disk->sides * SECTORS_PER_TRACK;
+	std::vector<byte> headers, data;
+	int kept = 0;
+	for(int f = 0; f < files; ++f)
+	{
+		const byte* e = dir + f * DIRECTORY_ENTRY_SIZE;
+		// A deleted file keeps its entry with 01 as the first name byte.
+		if(e[0] == DELETED_FILE)
+			continue;
+		const int count = e[HEADER_SECTORS];
+		const int start = e[FILE_HEADER_SIZE] + SECTORS_PER_TRACK * e[FILE_HEADER_SIZE + 1];
+		if(e[FILE_HEADER_SIZE] >= SECTORS_PER_TRACK || start + count > last_sector)
+			return false;
+		headers.insert(headers.end(), e, e + FILE_HEADER_SIZE);
+		for(int i = 0; i < count; ++i)
+		{
+			const int s = start + i;
+			const int logical_track = s / SECTORS_PER_TRACK;
+			byte sector[SECTOR_SIZE];
+			if(!ReadSector(logical_track / 2, logical_track & 1, (s % SECTORS_PER_TRACK) + 1, sector))
+				return false;
+			data.insert(data.end(), sector, sector + SECTOR_SIZE);
+		}
+		++kept;
+	}
+	image.assign(scl_signature, scl_signature + SCL_SIGNATURE_SIZE);
+	image.push_back(byte(kept));
+	image.insert(image.end(), headers.begin(), headers.end());
+	image.insert(image.end(), data.begin(), data.end());
+	// The checksum: the sum of every byte before it, 32 bits, little-endian.
+	dword sum = 0;
+	for(byte b : image)
+		sum += b;
+	for(int i = 0; i < 4; ++i)
+		image.push_back(byte(sum >> (8 * i)));
+	return true;
+}

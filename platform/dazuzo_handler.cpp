@@ -7,6 +7,7 @@
 #include "core/ula.h"
 #include "machine/dazuzo.h"
 #include "options/option.h"
+#include "platform/disk_write_back.h"
 #include "platform/machine_options.h"
 #include "platform/platform_options.h"
 #include "platform/status.h"
@@ -94,6 +95,8 @@ void eDazuzoHandler::OnDone()
 		settings_save_failed = true;
 		ShowStatus(SK_ERROR, "%s", xOptions::SettingsProblem());
 	}
+	// What programs wrote to disks goes to the image files before the machine does.
+	WriteBackDisks();
 	for(eDeviceSound*& s : sound_sources)
 		s = nullptr;
 	mixer.Clear();

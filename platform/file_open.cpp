@@ -1,6 +1,7 @@
 // Opening and saving files by type: whole files, or the first entry of a zip
 // archive whose type accepts its content.
 #include "platform/dazuzo_handler.h"
+#include "platform/disk_write_back.h"
 #include "platform/file_type.h"
 #include "platform/platform_options.h"
 
@@ -153,11 +154,19 @@ bool eDazuzoHandler::OnOpenFile(const char* name)
 	if(!FileExtension(name, extension))
 		return Refused("not a known kind of file");
 	if(IsZip(extension))
-		return OpenZip(name);
+	{
+		SetOpening(name, true);
+		const bool ok = OpenZip(name);
+		SetOpening(nullptr, false);
+		return ok;
+	}
 	eFileType* type = eFileType::Find(extension);
 	if(!type)
 		return Refused("not a known kind of file");
-	return OpenPlainFile(type, name);
+	SetOpening(name, false);
+	const bool ok = OpenPlainFile(type, name);
+	SetOpening(nullptr, false);
+	return ok;
 }
 
 const char* eDazuzoHandler::OpenFailure() const

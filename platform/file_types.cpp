@@ -5,6 +5,7 @@
 #include "disk/wd1793.h"
 #include "machine/dazuzo.h"
 #include "platform/dazuzo_handler.h"
+#include "platform/disk_write_back.h"
 #include "platform/platform_options.h"
 #include "platform/screenshot.h"
 #include "tape/tape.h"
@@ -78,7 +79,14 @@ public:
 	bool Open(const void* data, size_t size) override
 	{
 		eDazuzo* machine = Machine();
-		return machine && machine->Get<eWD1793>()->Open(SelectedDrive(), Extension(), data, size);
+		const int drive = SelectedDrive();
+		// The disk that goes first takes its changes to its file.
+		if(!machine || !WriteBackDisk(drive))
+			return false;
+		if(!machine->Get<eWD1793>()->Open(drive, Extension(), data, size))
+			return false;
+		DiskOpened(drive, Opening().path, Extension(), Opening().from_zip);
+		return true;
 	}
 	const char* Extension() const override { return "trd"; }
 } ft_trd;

@@ -4,6 +4,7 @@
 #include "platform/platform_options.h"
 
 #include "options/option.h"
+#include "platform/disk_write_back.h"
 #include "platform/handler.h"
 #include "platform/states_folder.h"
 #include "platform/status.h"
@@ -25,6 +26,7 @@ enum
 	ORDER_TAPE = 40,
 	ORDER_FAST_TAPE = 50,
 	ORDER_DRIVE = 60,
+	ORDER_EJECT = 61,
 	ORDER_PAUSE = 70,
 	ORDER_SCREENSHOT = 78,
 	ORDER_RESET = 80,
@@ -258,6 +260,19 @@ public:
 		SaveScreenshot();
 	}
 } op_screenshot;
+
+// Takes the disk out of the selected drive, its changes written back first.
+static class eOptionEject : public xOptions::eOptionB
+{
+public:
+	const char* Name() const override { return "eject"; }
+	int Order() const override { return ORDER_EJECT; }
+	void Change(bool next) override
+	{
+		(void)next;
+		EjectDisk(SelectedDrive());
+	}
+} op_eject;
 
 static class eOptionReset : public xOptions::eOptionB
 {

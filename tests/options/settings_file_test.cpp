@@ -199,6 +199,7 @@ TEST_F(SettingsFile, SaveWritesExactlyTheStoredOptionsInOrder)
 		{ "turbosound", "on" },
 		{ "covox", "on" },
 		{ "volume", "100%" },
+		{ "disk_write-back", "on" },
 		{ "mode_48k", "off" },
 		{ "memory", "128k" },
 	};

@@ -64,6 +64,7 @@ TEST_F(MenuTest, OneButtonPerOptionFromOpenFileToQuit)
 		"tape blocks       >",
 		"fast tape       off",
 		"drive             A",
+		"eject              ",
 		"mode 48k        off",
 		"pause           off",
 		"screenshot         ",

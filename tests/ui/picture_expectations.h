@@ -59,7 +59,7 @@ inline ePictureExpect MenuPicture()
 			{ 16, 14, "open file         >" },
 			{ 16, 32, "joystick   kempston" },
 			{ 16, 56, "volume          50%" },
-			{ 16, 116, "quit" },
+			{ 16, 122, "quit" },
 		},
 	};
 }
