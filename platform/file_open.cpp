@@ -51,7 +51,9 @@ static bool OpenPlainFile(eFileType* type, const char* name)
 // What one archive open may inflate in all: room for two of the largest
 // files, so a directory listing one large entry many times, or entries that
 // share their bytes, ends in a moment instead of inflating it again and again.
-enum { ZIP_INFLATE_LIMIT = 2 * MAX_FILE_SIZE };
+// The records looked at are bounded too: each costs a look at its local
+// header, and a real archive of Spectrum files holds a handful.
+enum { ZIP_INFLATE_LIMIT = 2 * MAX_FILE_SIZE, ZIP_RECORD_LIMIT = 4096 };
 
 // The entries of one open: the inflate budget left and where the entries
 // already opened keep their bytes.
@@ -136,11 +138,19 @@ static bool OpenZip(const char* name)
 		return Refused(*xRegularFile::LastFailure() ? xRegularFile::LastFailure() : "not a zip archive");
 	eZipWalk walk;
 	bool ok = false;
+	int records = 0;
 	for(int r = unzGoToFirstFile(zip); r == UNZ_OK && !ok && !walk.exhausted; r = unzGoToNextFile(zip))
+	{
+		if(++records > ZIP_RECORD_LIMIT)
+		{
+			walk.exhausted = true;
+			break;
+		}
 		ok = OpenZipEntry(zip, walk);
+	}
 	unzClose(zip);
 	if(!ok)
-		return Refused(walk.exhausted ? "the archive inflates to too much" : "no entry could be opened");
+		return Refused(walk.exhausted ? "the archive lists or inflates too much" : "no entry could be opened");
 	return true;
 }
 

@@ -280,7 +280,7 @@ TEST_F(FileOpen, ZipOpenInflatesEachEntryOnceAndBoundsTheTotal)
 	const std::string once = Zip("once.zip", { { "big.tst", large } }, Z_BEST_SPEED);
 	std::vector<unsigned char> bytes;
 	ASSERT_TRUE(xTestFiles::ReadFile(once, &bytes));
-	const std::vector<unsigned char> repeated = xTestFiles::RepeatFirstRecord(bytes, 2000);
+	const std::vector<unsigned char> repeated = xTestFiles::RepeatFirstRecord(bytes, 65535);
 	ASSERT_FALSE(repeated.empty());
 	const std::string path = Write("repeated.zip", repeated);
 	EXPECT_FALSE(h->OnOpenFile(path.c_str()));
@@ -293,6 +293,18 @@ TEST_F(FileOpen, ZipOpenInflatesEachEntryOnceAndBoundsTheTotal)
 	                                           { "ok.tst", Bytes("OK") } }, Z_BEST_SPEED);
 	EXPECT_FALSE(h->OnOpenFile(many.c_str()));
 	EXPECT_EQ(probe.offered.size(), 2u);
+	// The walk looks at 4096 records: a good entry listed after 4095 copies
+	// of a refused one is reached, one after 4096 copies is not.
+	const std::string small = Zip("small.zip", { { "no.tst", Bytes("NO") }, { "ok.tst", Bytes("OK") } });
+	ASSERT_TRUE(xTestFiles::ReadFile(small, &bytes));
+	for(const unsigned times : { 4095u, 4096u })
+	{
+		probe.offered.clear();
+		const std::vector<unsigned char> copies = xTestFiles::RepeatFirstRecord(bytes, times);
+		ASSERT_FALSE(copies.empty());
+		EXPECT_EQ(h->OnOpenFile(Write("copies.zip", copies).c_str()), times == 4095u) << times;
+		EXPECT_EQ(probe.offered.size(), times == 4095u ? 2u : 1u) << times;
+	}
 	// Small entries after one large one are still reached.
 	probe.offered.clear();
 	const std::string mixed = Zip("mixed.zip", { { "1.tst", large }, { "ok.tst", Bytes("OK") } }, Z_BEST_SPEED);

@@ -35,8 +35,9 @@ inline bool WriteZip(const std::string& path, const std::vector<eZipEntry>& entr
 }
 
 // The archive with its central directory listing the record of entry 0 the
-// given number of times, every copy naming the same stored bytes. Empty when
-// the archive is not a single-disk one with a plain end record.
+// given number of times, every copy naming the same stored bytes, before the
+// records of the other entries. Empty when the archive is not a single-disk
+// one with a plain end record.
 inline std::vector<unsigned char> RepeatFirstRecord(const std::vector<unsigned char>& zip, unsigned times)
 {
 	auto get16 = [&](size_t at) { return unsigned(zip[at] | zip[at + 1] << 8); };
@@ -52,15 +53,19 @@ inline std::vector<unsigned char> RepeatFirstRecord(const std::vector<unsigned c
 	if(get32(end) != 0x06054b50)
 		return {};
 	const size_t directory = get32(end + 16);
+	const unsigned entries = get16(end + 10);
+	if(entries == 0 || times + entries - 1 > 0xFFFF)
+		return {};
 	const size_t record = RECORD_SIZE + get16(directory + 28) + get16(directory + 30) + get16(directory + 32);
 	const std::vector<unsigned char> one(zip.begin() + directory, zip.begin() + directory + record);
 	std::vector<unsigned char> out(zip.begin(), zip.begin() + directory);
 	for(unsigned i = 0; i < times; ++i)
 		out.insert(out.end(), one.begin(), one.end());
+	out.insert(out.end(), zip.begin() + directory + record, zip.begin() + end);
 	std::vector<unsigned char> tail(zip.begin() + end, zip.end());
-	put16(tail, 8, times);
-	put16(tail, 10, times);
-	const size_t size = record * times;
+	put16(tail, 8, times + entries - 1);
+	put16(tail, 10, times + entries - 1);
+	const size_t size = end - directory + record * (times - 1);
 	put16(tail, 12, unsigned(size));
 	put16(tail, 14, unsigned(size >> 16));
 	out.insert(out.end(), tail.begin(), tail.end());
