@@ -323,49 +323,69 @@ inline void EnvelopeStep(int32_t& level, int32_t& step, byte shape)
 // to (tone off, noise off, envelope unused, or a channel that sounds the same
 // either way) is moved to the target in one go, as are the counters between
 // their events. Mixing happens on the same ticks as running every tick would.
-void eAY::RunTo(dword target)
+// The generators for one run: which counters the mix hears, and their state.
+struct eAY::eRun
 {
-	if(tick >= target)
-		return;
 	eChannelMix mix[CHANNELS];
-	for(int c = 0; c < CHANNELS; ++c)
-		mix[c] = { tone_off[c], noise_off[c], fixed_index[c], env_on[c], volumes[c * 2], volumes[c * 2 + 1] };
-	// What each channel's sound depends on.
 	bool tone_heard[CHANNELS];
-	bool noise_heard = false, env_heard = false;
+	bool noise_heard;
+	bool env_heard;
+	// Silent or steady channels: once mixed, the output holds for the whole run.
+	bool constant;
+	dword counter[CHANNELS];
+	dword out[CHANNELS];
+	dword period[CHANNELS];
+	dword n_counter;
+	dword n_shift;
+	dword n_out;
+	dword n_period;
+	dword e_counter;
+	int32_t e_level;
+	int32_t e_step;
+	dword e_period;
+	byte shape;
+
+	explicit eRun(const eAY& ay);
+	void SkipUnheard(dword ticks);
+	dword Idle(dword room);
+	bool Tick();
+	void Levels(dword& l, dword& r) const;
+	void Store(eAY& ay) const;
+};
+
+inline eAY::eRun::eRun(const eAY& ay)
+	: noise_heard(false), env_heard(false), n_counter(ay.noise_counter), n_shift(ay.noise_shift),
+	  n_out(ay.noise_out), n_period(ay.noise_period), e_counter(ay.env_counter), e_level(ay.env_level),
+	  e_step(ay.env_step), e_period(ay.env_period), shape(ay.registers[R_ENV_SHAPE])
+{
+	for(int c = 0; c < CHANNELS; ++c)
+	{
+		mix[c] = { ay.tone_off[c], ay.noise_off[c], ay.fixed_index[c], ay.env_on[c], ay.volumes[c * 2],
+			ay.volumes[c * 2 + 1] };
+		counter[c] = ay.tone_counter[c];
+		out[c] = ay.tone_out[c];
+		period[c] = ay.tone_period[c];
+	}
+	// What each channel's sound depends on.
 	for(int c = 0; c < CHANNELS; ++c)
 	{
 		const bool varies = !mix[c].Constant();
-		tone_heard[c] = varies && !tone_off[c];
-		noise_heard = noise_heard || (varies && !noise_off[c]);
-		env_heard = env_heard || (varies && env_on[c]);
+		tone_heard[c] = varies && !ay.tone_off[c];
+		noise_heard = noise_heard || (varies && !ay.noise_off[c]);
+		env_heard = env_heard || (varies && ay.env_on[c]);
 	}
-	// Silent or steady channels: once mixed, the output holds for the whole run.
-	const bool constant = mix[0].Constant() && mix[1].Constant() && mix[2].Constant();
-	bool settled = false;
-	dword t = tick;
-	dword counter[CHANNELS] = { tone_counter[0], tone_counter[1], tone_counter[2] };
-	dword out[CHANNELS] = { tone_out[0], tone_out[1], tone_out[2] };
-	const dword period[CHANNELS] = { tone_period[0], tone_period[1], tone_period[2] };
-	dword n_counter = noise_counter;
-	dword n_shift = noise_shift;
-	dword n_out = noise_out;
-	dword e_counter = env_counter;
-	int32_t e_level = env_level;
-	int32_t e_step = env_step;
-	const dword n_period = noise_period;
-	const dword e_period = env_period;
-	const byte shape = registers[R_ENV_SHAPE];
-	bool dirty = mix_dirty;
+	constant = mix[0].Constant() && mix[1].Constant() && mix[2].Constant();
+}
 
-	// What the mix cannot hear goes straight to the target.
-	const dword run = target - t;
+// What the mix cannot hear goes straight to the end of the run.
+inline void eAY::eRun::SkipUnheard(dword ticks)
+{
 	for(int c = 0; c < CHANNELS; ++c)
-		if(!tone_heard[c] && (AdvanceCounter(counter[c], period[c], run) & 1))
+		if(!tone_heard[c] && (AdvanceCounter(counter[c], period[c], ticks) & 1))
 			out[c] = ~out[c];
 	if(!noise_heard)
 	{
-		const dword steps = AdvanceCounter(n_counter, n_period, run);
+		const dword steps = AdvanceCounter(n_counter, n_period, ticks);
 		if(steps)
 		{
 			n_shift = NoiseSteps(n_shift, steps);
@@ -374,13 +394,109 @@ void eAY::RunTo(dword target)
 	}
 	if(!env_heard)
 	{
-		dword steps = AdvanceCounter(e_counter, e_period, run);
+		dword steps = AdvanceCounter(e_counter, e_period, ticks);
 		// A held envelope keeps its level however often it steps.
 		if(e_step)
 			while(steps--)
 				EnvelopeStep(e_level, e_step, shape);
 	}
+}
 
+// Nothing to mix before the next tick on which a heard counter fires: the
+// heard counters move on to just before it, at most room ticks. Returns the
+// ticks moved.
+inline dword eAY::eRun::Idle(dword room)
+{
+	dword next = room + 1;
+	for(int c = 0; c < CHANNELS; ++c)
+		if(tone_heard[c])
+		{
+			const dword k = TicksToEvent(counter[c], period[c]);
+			next = k < next ? k : next;
+		}
+	if(noise_heard)
+	{
+		const dword k = TicksToEvent(n_counter, n_period);
+		next = k < next ? k : next;
+	}
+	if(env_heard)
+	{
+		const dword k = TicksToEvent(e_counter, e_period);
+		next = k < next ? k : next;
+	}
+	const dword idle = next > room ? room : next - 1;
+	for(int c = 0; c < CHANNELS; ++c)
+		if(tone_heard[c])
+			counter[c] += idle;
+	if(noise_heard)
+		n_counter += idle;
+	if(env_heard)
+		e_counter += idle;
+	return idle;
+}
+
+// One tick of the heard generators; true when an output the mix reads changed.
+inline bool eAY::eRun::Tick()
+{
+	bool changed = false;
+	for(int c = 0; c < CHANNELS; ++c)
+		if(tone_heard[c] && ToneTick(counter[c], period[c], out[c]))
+			changed = true;
+	if(noise_heard && ++n_counter >= n_period)
+	{
+		n_counter = 0;
+		n_shift = NoiseStep(n_shift);
+		// Random by design: keep the test out of the branch predictor.
+		const dword o = NoiseOutput(n_shift);
+		changed |= o != n_out;
+		n_out = o;
+	}
+	if(env_heard && ++e_counter >= e_period)
+	{
+		e_counter = 0;
+		const int32_t before = e_level;
+		EnvelopeStep(e_level, e_step, shape);
+		if(e_level != before)
+			changed = true;
+	}
+	return changed;
+}
+
+// The left and right levels of the three channels as they sound now.
+inline void eAY::eRun::Levels(dword& l, dword& r) const
+{
+	const dword env = dword(e_level);
+	const dword ia = mix[0].Index(out[0], n_out, env);
+	const dword ib = mix[1].Index(out[1], n_out, env);
+	const dword ic = mix[2].Index(out[2], n_out, env);
+	l = mix[0].left[ia] + mix[1].left[ib] + mix[2].left[ic];
+	r = mix[0].right[ia] + mix[1].right[ib] + mix[2].right[ic];
+}
+
+inline void eAY::eRun::Store(eAY& ay) const
+{
+	for(int c = 0; c < CHANNELS; ++c)
+	{
+		ay.tone_counter[c] = counter[c];
+		ay.tone_out[c] = out[c];
+	}
+	ay.noise_counter = n_counter;
+	ay.noise_shift = n_shift;
+	ay.noise_out = n_out;
+	ay.env_counter = e_counter;
+	ay.env_level = e_level;
+	ay.env_step = e_step;
+}
+
+void eAY::RunTo(dword target)
+{
+	if(tick >= target)
+		return;
+	eRun run(*this);
+	run.SkipUnheard(target - tick);
+	dword t = tick;
+	bool dirty = mix_dirty;
+	bool settled = false;
 	while(t < target)
 	{
 		if(settled)
@@ -390,87 +506,26 @@ void eAY::RunTo(dword target)
 		}
 		if(!dirty)
 		{
-			// Nothing to mix before the next tick on which a heard counter
-			// fires: the counters move on to just before it.
-			const dword room = target - t;
-			dword next = room + 1;
-			for(int c = 0; c < CHANNELS; ++c)
-				if(tone_heard[c])
-				{
-					const dword k = TicksToEvent(counter[c], period[c]);
-					next = k < next ? k : next;
-				}
-			if(noise_heard)
-			{
-				const dword k = TicksToEvent(n_counter, n_period);
-				next = k < next ? k : next;
-			}
-			if(env_heard)
-			{
-				const dword k = TicksToEvent(e_counter, e_period);
-				next = k < next ? k : next;
-			}
-			const dword idle = next > room ? room : next - 1;
-			for(int c = 0; c < CHANNELS; ++c)
-				if(tone_heard[c])
-					counter[c] += idle;
-			if(noise_heard)
-				n_counter += idle;
-			if(env_heard)
-				e_counter += idle;
-			t += idle;
+			t += run.Idle(target - t);
 			if(t == target)
 				break;
 		}
 		++t;
-		for(int c = 0; c < CHANNELS; ++c)
-			if(tone_heard[c] && ToneTick(counter[c], period[c], out[c]))
-				dirty = true;
-		if(noise_heard && ++n_counter >= n_period)
-		{
-			n_counter = 0;
-			n_shift = NoiseStep(n_shift);
-			// Random by design: keep the test out of the branch predictor.
-			const dword o = NoiseOutput(n_shift);
-			dirty |= o != n_out;
-			n_out = o;
-		}
-		if(env_heard && ++e_counter >= e_period)
-		{
-			e_counter = 0;
-			const int32_t before = e_level;
-			EnvelopeStep(e_level, e_step, shape);
-			if(e_level != before)
-				dirty = true;
-		}
+		if(run.Tick())
+			dirty = true;
 		// The mix only changes when a heard output, the envelope, a register
 		// or the volume tables did; most ticks change none of them.
 		if(!dirty || settled)
 			continue;
 		dirty = false;
-		settled = constant;
-		const dword env = dword(e_level);
-		const dword a = mix[0].Index(out[0], n_out, env);
-		const dword b = mix[1].Index(out[1], n_out, env);
-		const dword c = mix[2].Index(out[2], n_out, env);
-		const dword l = mix[0].left[a] + mix[1].left[b] + mix[2].left[c];
-		const dword r = mix[0].right[a] + mix[1].right[b] + mix[2].right[c];
+		settled = run.constant;
+		dword l, r;
+		run.Levels(l, r);
 		if(l != left || r != right)
 			eDeviceSound::SetLevels(t, l, r);
 	}
-
 	tick = t;
-	for(int c = 0; c < CHANNELS; ++c)
-	{
-		tone_counter[c] = counter[c];
-		tone_out[c] = out[c];
-	}
-	noise_counter = n_counter;
-	noise_shift = n_shift;
-	noise_out = n_out;
-	env_counter = e_counter;
-	env_level = e_level;
-	env_step = e_step;
+	run.Store(*this);
 	mix_dirty = dirty && !settled;
 }
 

@@ -123,6 +123,8 @@ private:
 		DATA_PORT = 0x8000,
 	};
 	void ApplyRegister(int r);
+	// One RunTo's copy of the generators (in ay.cpp).
+	struct eRun;
 
 	dword tick;
 	dword tone_counter[CHANNELS];
