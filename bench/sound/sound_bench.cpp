@@ -46,6 +46,38 @@ void BeeperBusyFrame(benchmark::State& state)
 }
 BENCHMARK(BeeperBusyFrame);
 
+// The two-voice engine of the speaker filter test: the speaker shows voice 1
+// then voice 2 every 224 T-states, so nearly every sample goes through the
+// speaker filter. Arg 1 with the filter, 0 without: the difference is its cost.
+void BeeperTwoVoiceFrame(benchmark::State& state)
+{
+	eBeeper b;
+	b.SpeakerFilter(state.range(0) != 0);
+	b.FrameStart();
+	int count1 = 36, count2 = 29;
+	byte voice1 = 0, voice2 = 0;
+	for(auto _ : state)
+	{
+		for(int t = 0; t + 224 <= int(FRAME); t += 224)
+		{
+			if(!--count1)
+			{
+				count1 = 36;
+				voice1 ^= eBeeper::SPEAKER_BIT;
+			}
+			if(!--count2)
+			{
+				count2 = 29;
+				voice2 ^= eBeeper::SPEAKER_BIT;
+			}
+			b.IoWrite(0xFE, voice1, t);
+			b.IoWrite(0xFE, voice2, t + 112);
+		}
+		Run(b);
+	}
+}
+BENCHMARK(BeeperTwoVoiceFrame)->Arg(0)->Arg(1);
+
 void SetPlaying(eAY& ay)
 {
 	const byte regs[][2] = { { 0, 0xFE }, { 2, 0x7F }, { 4, 0x3B }, { 6, 0x08 }, { 7, 0x30 },
