@@ -41,6 +41,7 @@ DV_ERROR	equ 0x5D0F		; error code of the last operation
 DV_SYSREG	equ 0x5D16		; copy of the system register
 DV_DEFAULT	equ 0x5D19		; default drive
 DV_FOUND	equ 0x5D1E		; entry found by find
+DV_COMMAND	equ 0x5D20		; 3: the first bytes of the command being run
 
 ; Private variables in bytes the layout leaves unused.
 PV_TARGET	equ 0x5CB7		; 2: BASIC routine being called
@@ -120,6 +121,9 @@ ROM_CLS		equ 0x0D6B
 ROM_CHAN_OPEN	equ 0x1601
 ROM_MAKE_ROOM	equ 0x1655
 ROM_RECLAIM2	equ 0x19E8
+ROM_SCANNING	equ 0x24FB		; evaluates the expression at CH_ADD
+ROM_STK_FETCH	equ 0x2BF1		; a string's start (DE) and length (BC) from the calculator stack
+ROM_FIND_INT2	equ 0x1E99		; a number from the calculator stack as BC
 ROM_LINE_RUN	equ 0x1B8A
 ROM_MAIN_DEFAULT equ 0x1303		; the main loop's return from LINE-RUN
 ; Tables 48K BASIC copies at its cold start.

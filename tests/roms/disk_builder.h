@@ -7,6 +7,7 @@
 #include "disk/wd1793.h"
 #include "machine/dazuzo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,20 +83,27 @@ struct eDiskFile
 	word start;
 	word length;
 	eBytes data;
+	int sectors = 0;     // claimed in the entry; 0: as many as the data fills
 };
 
-// A BASIC file as the disk system stores it: program, then 0x80 0xAA and
-// the autostart line; no variables.
-inline eDiskFile BasicFile(const std::string& name, const eBytes& program, int autostart)
+// A BASIC file as TR-DOS stores it: program and variables, then 0x80,
+// 0xAA and the autostart line. Offset 9 of the entry holds the length of
+// program and variables, offset 11 the program's alone.
+inline eDiskFile BasicFile(const std::string& name, const eBytes& program, const eBytes& variables, int autostart)
 {
-	eDiskFile f{ name, 'B', word(program.size()), word(program.size()), program };
-	f.data.push_back(0x80);
+	eDiskFile f{ name, 'B', word(program.size() + variables.size()), word(program.size()), program };
+	f.data.insert(f.data.end(), variables.begin(), variables.end());
 	f.data.push_back(0x80);
 	f.data.push_back(0xAA);
 	f.data.push_back(byte(autostart));
 	f.data.push_back(byte(autostart >> 8));
-	f.start = word(program.size() + 1);   // program and the variables' end marker
 	return f;
+}
+
+// The same without variables.
+inline eDiskFile BasicFile(const std::string& name, const eBytes& program, int autostart)
+{
+	return BasicFile(name, program, eBytes(), autostart);
 }
 
 inline eDiskFile CodeFile(const std::string& name, word address, const eBytes& code)
@@ -114,7 +122,7 @@ inline eBytes Header(const eDiskFile& f)
 	h[10] = byte(f.start >> 8);
 	h[11] = byte(f.length);
 	h[12] = byte(f.length >> 8);
-	h[13] = byte((f.data.size() + 255) / 256);
+	h[13] = byte(f.sectors ? f.sectors : (f.data.size() + 255) / 256);
 	return h;
 }
 
@@ -126,7 +134,7 @@ inline bool MakeDisk(eDazuzo& m, const std::vector<eDiskFile>& files, int drive 
 	for(const eDiskFile& f : files)
 	{
 		eBytes padded = f.data;
-		padded.resize((padded.size() + 255) / 256 * 256);
+		padded.resize(std::max<size_t>((padded.size() + 255) / 256, size_t(f.sectors)) * 256);
 		if(!d.AddFile(Header(f).data(), padded.data()))
 			return false;
 	}

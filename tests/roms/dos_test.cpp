@@ -456,7 +456,9 @@ TEST(DiskCommands, SaveBasicWithLineThenRunIt)
 	EXPECT_EQ(data[0], 0);    // line 10, high byte first
 	EXPECT_EQ(data[1], 10);
 	EXPECT_EQ(data[program - 1], 0x0D);
-	EXPECT_EQ(data[total - 1], 0x80);   // the variables end with their marker
+	// No variables: the trailer follows the program, its 0x80 where the
+	// variables' end marker is in memory.
+	EXPECT_EQ(program, total);
 	const byte trailer[4] = { 0x80, 0xAA, 10, 0 };
 	EXPECT_EQ(0, memcmp(data + total, trailer, 4));
 
