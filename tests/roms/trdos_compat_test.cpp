@@ -215,6 +215,6 @@ INSTANTIATE_TEST_SUITE_P(Files, TrdosCompat, ::testing::Values(
 			Line(20, Tok(T_RANDOMIZE) + Tok(T_USR) + Number(32768)) + Line(30, Done()), 10),
 			CodeFile("shell", 32768, ShellCode()) },
 		4, { 0xFF, 0, 'b', 'o' }, nullptr }
-), [](const ::testing::TestParamInfo<eCase>& info) { return "case" + std::to_string(info.index); });
+), [](const ::testing::TestParamInfo<eCase>& param) { return "case" + std::to_string(param.index); });
 
 }//namespace
