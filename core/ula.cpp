@@ -191,15 +191,35 @@ void eUla::ScreenNormal(bool normal)
 	screen = memory->Get(eMemory::P_RAM0 + (normal ? 5 : 7));
 }
 
+// The segment UpdateRay(tact) would leave current, found without drawing:
+// a read changes nothing on screen, so the picture can wait for the next
+// write (a disk loop polls its status port thousands of times a frame).
+// Drawing ends at tact, but a paper byte is drawn whole and a retrace is
+// crossed whole, so those can move on to the segment after.
+const eUla::eSegment* eUla::SegmentAt(int tact) const
+{
+	const eSegment* s = segment;
+	if(tact <= rendered_tact)
+		return s;
+	while(s[1].tact <= tact)
+		++s;
+	if(tact > s->tact)
+	{
+		if(s->kind == S_SKIP || (s->kind == S_PAPER && s->tact + ((tact - s->tact + 3) & ~3) >= s[1].tact))
+			++s;
+	}
+	return s;
+}
+
 void eUla::IoRead(word port, byte* value, int tact)
 {
 	(void)port;
-	CatchUp(tact);
-	if(segment->kind == S_PAPER)
+	const eSegment* s = SegmentAt(tact);
+	if(s->kind == S_PAPER)
 	{
-		int col = (tact - segment->tact) / 4;
+		int col = (tact - s->tact) / 4;
 		col = col < 0 ? 0 : col > 31 ? 31 : col;
-		*value = screen[segment->attr_offset + col];
+		*value = screen[s->attr_offset + col];
 	}
 	else
 		*value = 0xFF;

@@ -87,6 +87,7 @@ private:
 	eUla(const eUla&) = delete;
 	eUla& operator=(const eUla&) = delete;
 	void BuildSegments();
+	const eSegment* SegmentAt(int tact) const;
 	void AddSegment(int& n, byte* dst, int tact, int kind, int line);
 	void CatchUp(int tact)
 	{

@@ -162,6 +162,41 @@ TEST_F(UlaFixture, FloatingBusReadsTheAttributeOnDisplay)
 	EXPECT_EQ(0xFF, v);
 }
 
+// The floating bus is read without drawing the picture up to the read: it
+// must show what it would after drawing, at every T-state of a frame, read
+// from any position the drawing was left at (and the picture then drawn
+// later must be the same).
+TEST_F(UlaFixture, FloatingBusWithoutDrawingMatchesTheBusAfterDrawing)
+{
+	for(int a = 0; a < 0x300; ++a)
+		normal[0x1800 + a] = byte(a * 7 + 1) == 0xFF ? 0 : byte(a * 7 + 1);
+	eMemory memory2;
+	eUla drawn(&memory2);
+	drawn.Init();
+	byte* normal2 = memory2.Get(eMemory::P_RAM0 + 5);
+	memcpy(normal2, normal, 0x1B00);
+	for(int gap : { 1, 3, 4, 5, 97, 224, 1000 })
+	{
+		for(int start = 0; start < 8; ++start)
+		{
+			for(int tact = start; tact < 71680; tact += gap)
+			{
+				byte lazy = 0, after = 0;
+				ula.IoRead(0x00FF, &lazy, tact);
+				drawn.UpdateRay(tact);
+				drawn.IoRead(0x00FF, &after, tact);
+				ASSERT_EQ(after, lazy) << "gap " << gap << " tact " << tact;
+				// Now and then the lazy side draws too, from where it stands.
+				if((tact / gap) % 5 == 0)
+					ula.UpdateRay(tact);
+			}
+			ula.FrameUpdate();
+			drawn.FrameUpdate();
+			ASSERT_EQ(0, memcmp(ula.Screen(), drawn.Screen(), eUla::WIDTH * eUla::HEIGHT)) << gap;
+		}
+	}
+}
+
 TEST_F(UlaFixture, RasterListShapeAndPaperDrawnWholeBytes)
 {
 	const eUla::eSegment* s = ula.Segments();
