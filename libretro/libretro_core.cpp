@@ -15,6 +15,7 @@
 #include "machine/dazuzo.h"
 #include "options/option.h"
 #include "platform/dazuzo_handler.h"
+#include "platform/disk_write_back.h"
 #include "platform/platform_options.h"
 #include "ui/desktop.h"
 #include "ui/desktop_link.h"
@@ -255,6 +256,9 @@ RETRO_API bool retro_load_game_special(unsigned type, const retro_game_info* inf
 RETRO_API void retro_unload_game()
 {
 	input.Release();
+	// What programs wrote to disks goes back to the image files, as when the
+	// SDL program quits or another disk goes in.
+	WriteBackDisks();
 	game_loaded = false;
 }
 
