@@ -103,6 +103,8 @@ bool IsReadTrack(byte c) { return (c & 0xF8) == 0xE0; }
 bool IsWriteTrack(byte c) { return (c & 0xF8) == 0xF0; }
 bool IsRestoreOrSeek(byte c) { return (c & 0xE0) == 0x00; }
 bool IsRestore(byte c) { return (c & 0xF0) == 0x00; }
+bool IsStepIn(byte c) { return (c & 0xE0) == 0x40; }
+bool IsStepOut(byte c) { return (c & 0xE0) == 0x60; }
 
 bool OnDisk(const eFloppyDisk& disk, const eSectorRef* s)
 {
@@ -288,6 +290,40 @@ void eWD1793::IoWrite(word port, byte value, int tact)
 void eWD1793::Process(int tact)
 {
 	now = clock.T() + qword(int64_t(tact));
+	FollowDrive();
+	for(;;)
+	{
+		switch(state)
+		{
+		case S_IDLE:
+			Idle();
+			return;
+		case S_WAITING:
+			if(now < next)
+				return;
+			state = next_state;
+			break;
+		case S_COMMAND_DELAY: CommandDelay(); break;
+		case S_COMMAND_START: CommandStart(); break;
+		case S_ID_FOUND: IdFound(); break;
+		case S_READING: Reading(); break;
+		case S_WRITE_SECTOR_PREPARE: WriteSectorPrepare(); break;
+		case S_WRITING_SECTOR: WritingSector(); break;
+		case S_WRITE_TRACK_PREPARE: WriteTrackPrepare(); break;
+		case S_WRITING_TRACK: WritingTrack(); break;
+		case S_TYPE1_START: Type1Start(); break;
+		case S_SEEK_PREPARE: SeekPrepare(); break;
+		case S_SEEK_COMPARE: SeekCompare(); break;
+		case S_STEPPING: Stepping(); break;
+		case S_VERIFY_TRACK: VerifyTrack(); break;
+		}
+	}
+}
+
+// The status bits that follow the drive rather than the command: motor and
+// head, ready, and for Type I commands track 0 and the index hole.
+void eWD1793::FollowDrive()
+{
 	eFloppyDrive& d = *drive;
 	if(d.motor_off < now && (system & SYS_HEAD_LOAD))
 		d.motor_off = 0;
@@ -305,109 +341,97 @@ void eWD1793::Process(int tact)
 		if(d.disk && d.motor_off && now % REVOLUTION < INDEX_PULSE)
 			status |= ST_INDEX;
 	}
+}
 
-	for(;;)
+// No command under way: INTRQ up, not busy.
+void eWD1793::Idle()
+{
+	requests = RQ_INTRQ;
+	status &= byte(~ST_BUSY);
+	// The status DRQ bit follows the line; for Type I the bit is INDEX.
+	if(command & CMD_TYPE_II_III)
+		status &= byte(~ST_DRQ);
+}
+
+// Type II and III: busy at once, the 15 ms delay when the command asks for it.
+void eWD1793::CommandDelay()
+{
+	if(command & CMD_DELAY)
+		next += COMMAND_DELAY;
+	status = byte((status | ST_BUSY) & ~TYPE2_CLEARED);
+	Wait(0, S_COMMAND_START);
+}
+
+// Write Track: the whole track from the index hole on.
+void eWD1793::WriteTrackPrepare()
+{
+	if(LostData())
 	{
-		switch(state)
-		{
-		case S_IDLE:
-			requests = RQ_INTRQ;
-			status &= byte(~ST_BUSY);
-			// The status DRQ bit follows the line; for Type I the bit is INDEX.
-			if(command & CMD_TYPE_II_III)
-				status &= byte(~ST_DRQ);
-			return;
-		case S_WAITING:
-			if(now < next)
-				return;
-			state = next_state;
-			break;
-		case S_COMMAND_DELAY:
-			if(command & CMD_DELAY)
-				next += COMMAND_DELAY;
-			status = byte((status | ST_BUSY) & ~TYPE2_CLEARED);
-			Wait(0, S_COMMAND_START);
-			break;
-		case S_COMMAND_START:
-			CommandStart();
-			break;
-		case S_ID_FOUND:
-			IdFound();
-			break;
-		case S_READING:
-			Reading();
-			break;
-		case S_WRITE_SECTOR_PREPARE:
-			WriteSectorPrepare();
-			break;
-		case S_WRITING_SECTOR:
-			WritingSector();
-			break;
-		case S_WRITE_TRACK_PREPARE:
-			if(LostData())
-			{
-				state = S_IDLE;
-				break;
-			}
-			{
-				const qword turn = qword(TrackLength(SelectTrack())) * qword(drive->byte_time);
-				crc_start = -1;
-				position = 0;
-				remaining = TrackLength(drive->Track());
-				// Writing starts at the index hole.
-				Wait(turn ? turn - next % turn : 0, S_WRITING_TRACK);
-			}
-			break;
-		case S_WRITING_TRACK:
-			WritingTrack();
-			break;
-		case S_TYPE1_START:
-			status = byte((status | ST_BUSY) & ~(ST_INDEX | ST_CRC_ERROR | ST_NOT_FOUND | ST_WRITE_PROTECT));
-			requests = 0;
-			drive->motor_off = next + MOTOR_RUN_ON;
-			if(IsRestoreOrSeek(command))
-				Wait(HEAD_SETTLE, S_SEEK_PREPARE);
-			else
-			{
-				if((command & 0xE0) == 0x40)
-					direction = 1;   // Step In
-				else if((command & 0xE0) == 0x60)
-					direction = -1;   // Step Out
-				Wait(HEAD_SETTLE, S_STEPPING);
-			}
-			break;
-		case S_SEEK_PREPARE:
-			if(IsRestore(command))
-			{
-				track = 255;
-				data = 0;
-			}
-			state = S_SEEK_COMPARE;
-			break;
-		case S_SEEK_COMPARE:
-			if(data == track)
-				state = S_VERIFY_TRACK;
-			else
-			{
-				direction = data < track ? -1 : 1;
-				state = S_STEPPING;
-			}
-			break;
-		case S_STEPPING:
-			Stepping();
-			break;
-		case S_VERIFY_TRACK:
-			if(command & CMD_VERIFY)
-			{
-				search_end = next + VERIFY_WINDOW;
-				SelectTrack();
-				FindNextId();
-			}
-			else
-				state = S_IDLE;
-			break;
-		}
+		state = S_IDLE;
+		return;
 	}
+	const qword turn = qword(TrackLength(SelectTrack())) * qword(drive->byte_time);
+	crc_start = -1;
+	position = 0;
+	remaining = TrackLength(drive->Track());
+	// Writing starts at the index hole.
+	Wait(turn ? turn - next % turn : 0, S_WRITING_TRACK);
+}
+
+// Type I: busy, the motor on, then Restore / Seek compare the track while the
+// Step commands step once in their direction.
+void eWD1793::Type1Start()
+{
+	status = byte((status | ST_BUSY) & ~(ST_INDEX | ST_CRC_ERROR | ST_NOT_FOUND | ST_WRITE_PROTECT));
+	requests = 0;
+	drive->motor_off = next + MOTOR_RUN_ON;
+	if(IsRestoreOrSeek(command))
+	{
+		Wait(HEAD_SETTLE, S_SEEK_PREPARE);
+		return;
+	}
+	if(IsStepIn(command))
+		direction = 1;
+	else if(IsStepOut(command))
+		direction = -1;
+	Wait(HEAD_SETTLE, S_STEPPING);
+}
+
+// Restore is a Seek to track 0 from a track register of 255.
+void eWD1793::SeekPrepare()
+{
+	if(IsRestore(command))
+	{
+		track = 255;
+		data = 0;
+	}
+	state = S_SEEK_COMPARE;
+}
+
+// Seek: the data register holds the wanted track; step towards it.
+void eWD1793::SeekCompare()
+{
+	if(data == track)
+	{
+		state = S_VERIFY_TRACK;
+		return;
+	}
+	direction = data < track ? -1 : 1;
+	state = S_STEPPING;
+}
+
+// With the verify flag, an ID field of the track under the head must turn up
+// within the verify window.
+void eWD1793::VerifyTrack()
+{
+	if(!(command & CMD_VERIFY))
+	{
+		state = S_IDLE;
+		return;
+	}
+	search_end = next + VERIFY_WINDOW;
+	SelectTrack();
+	FindNextId();
 }
 
 void eWD1793::Stepping()

@@ -83,7 +83,16 @@ private:
 		S_VERIFY_TRACK,
 	};
 
+	// Brings the state machine up to tact, one named step per state.
 	void Process(int tact);
+	void FollowDrive();
+	void Idle();
+	void CommandDelay();
+	void WriteTrackPrepare();
+	void Type1Start();
+	void SeekPrepare();
+	void SeekCompare();
+	void VerifyTrack();
 	void Wait(qword tacts, eState resume)
 	{
 		next += tacts;
