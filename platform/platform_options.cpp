@@ -1,5 +1,4 @@
-// The host's options and the menu commands: state save and load, joystick
-// mode, heard sound source, volume, tape, fast tape, drive, pause, reset,
+// The host's options and the menu commands: joystick mode, heard sound source, volume, tape, fast tape, drive, pause, reset,
 // quit and the remembered last file.
 #include "platform/platform_options.h"
 
@@ -18,8 +17,6 @@ namespace xPlatform
 enum
 {
 	ORDER_LAST_FILE = 0,
-	ORDER_SAVE_STATE = 1,
-	ORDER_LOAD_STATE = 2,
 	ORDER_JOYSTICK = 10,
 	ORDER_SOUND = 20,
 	ORDER_VOLUME = 30,
@@ -34,67 +31,14 @@ enum
 };
 
 static const size_t LAST_FILE_INITIAL = 32;
-static const char STATE_EXTENSION[] = ".sna";
 
 static bool IsSeparator(char c)
 {
 	return c == '/' || c == '\\';
 }
 
-// The name a message shows for a path: its last part.
-static const char* BaseName(const char* path)
-{
-	const char* base = path;
-	for(const char* s = path; *s; ++s)
-		if(IsSeparator(*s) && s[1])
-			base = s + 1;
-	return base;
-}
-
 // The options below are constructed in this order; their place in menu and
 // file comes from Order() alone.
-
-class eOptionState : public xOptions::eOptionB
-{
-protected:
-	eOptionState() { in_menu = true; }
-};
-
-static class eOptionSaveState : public eOptionState
-{
-public:
-	const char* Name() const override { return "save state"; }
-	int Order() const override { return ORDER_SAVE_STATE; }
-	void Change(bool next) override
-	{
-		(void)next;
-		const char* name = StateFileName();
-		if(!name)
-			ShowStatus(SK_ERROR, "open a file first: the state is saved beside it");
-		else if(Handler()->OnSaveFile(name))
-			ShowStatus(SK_INFO, "saved %s", BaseName(name));
-		else
-			ShowStatus(SK_ERROR, "cannot save %s", BaseName(name));
-	}
-} op_save_state;
-
-static class eOptionLoadState : public eOptionState
-{
-public:
-	const char* Name() const override { return "load state"; }
-	int Order() const override { return ORDER_LOAD_STATE; }
-	void Change(bool next) override
-	{
-		(void)next;
-		const char* name = StateFileName();
-		if(!name)
-			ShowStatus(SK_ERROR, "open a file first: the state is loaded from beside it");
-		else if(Handler()->OnOpenFile(name))
-			ShowStatus(SK_INFO, "loaded %s", BaseName(name));
-		else
-			ShowStatus(SK_ERROR, "cannot load %s", BaseName(name));
-	}
-} op_load_state;
 
 static class eOptionTape : public xOptions::eOptionInt
 {
@@ -376,24 +320,5 @@ const char* LastFileDir()
 	return dir;
 }
 
-const char* StateFileName()
-{
-	static char name[xOptions::PATH_BUFFER];
-	const char* last = LastFile();
-	const size_t len = strlen(last);
-	if(!len || IsSeparator(last[len - 1]))
-		return nullptr;
-	size_t dot = len;
-	while(dot && !IsSeparator(last[dot - 1]) && last[dot - 1] != '.')
-		--dot;
-	if(!dot || last[dot - 1] != '.')
-		return nullptr;
-	--dot;
-	if(dot + sizeof(STATE_EXTENSION) > sizeof(name))
-		return nullptr;
-	memcpy(name, last, dot);
-	memcpy(name + dot, STATE_EXTENSION, sizeof(STATE_EXTENSION));
-	return name;
-}
 
 }//namespace xPlatform

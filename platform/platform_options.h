@@ -22,8 +22,5 @@ void SetLastFile(const char* path);
 // whole text when it has no separator. The buffer is overwritten by the next
 // call.
 const char* LastFileDir();
-// The last file with its extension replaced by ".sna"; null when the last
-// file is empty, a directory or has no extension, or the result would not fit.
-const char* StateFileName();
 
 }//namespace xPlatform

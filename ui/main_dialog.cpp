@@ -9,6 +9,7 @@
 #include "ui/menu.h"
 #include "ui/option_dialogs.h"
 #include "ui/option_open_file.h"
+#include "ui/state_slots_dialog.h"
 #include "ui/tape_browser.h"
 
 namespace xUi
@@ -86,7 +87,7 @@ void eMainDialog::OnNotify(int value, uint8_t from_id)
 		}
 		close_request = true;
 	}
-	else if(from_id == kTapeBrowserId || from_id == kHelpId)
+	else if(from_id == kTapeBrowserId || from_id == kHelpId || from_id == kSaveSlotsId || from_id == kLoadSlotsId)
 		close_request = true;
 	else if(from_id == eKeyboardDialog::kKeyboardId)
 	{
@@ -134,6 +135,8 @@ void eMainDialog::Update()
 		{
 		case kTapeBrowserId: c = new eTapeBrowser; break;
 		case kHelpId: c = new eHelpDialog; break;
+		case kSaveSlotsId: c = new eStateSlotsDialog(true); break;
+		case kLoadSlotsId: c = new eStateSlotsDialog(false); break;
 		default: break;
 		}
 		if(c)

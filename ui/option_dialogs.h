@@ -1,5 +1,5 @@
-// The menu's entries that open a dialog of their own: the tape's blocks and
-// the help page. Pressing one asks the main dialog to
+// The menu's entries that open a dialog of their own: the save slots to save
+// into or load from, the tape's blocks and the help page. Pressing one asks the main dialog to
 // replace the menu by its dialog at the next frame; none is stored.
 #pragma once
 
@@ -41,6 +41,8 @@ enum eDialogId
 {
 	kTapeBrowserId = 4,
 	kHelpId = 5,
+	kSaveSlotsId = 6,
+	kLoadSlotsId = 7,
 };
 
 // The dialog asked for since the last call, 0 for none; the request is taken.

@@ -91,8 +91,6 @@ TEST_F(PlatformOptions, MenuOrderFlagsAndDefaults)
 	struct Case { const char* name; int order; bool in_menu; bool stored; const char* value; };
 	const Case cases[] = {
 		{ "last file", 0, false, true, "/" },
-		{ "save state", 1, true, false, "<null>" },
-		{ "load state", 2, true, false, "<null>" },
 		{ "joystick", 10, true, true, "kempston" },
 		{ "sound", 20, true, true, "ay" },
 		{ "sound chip", 24, true, true, "ay" },
@@ -336,44 +334,6 @@ TEST_F(PlatformOptions, JoystickKeyFlagAndSelectedDrive)
 	}
 }
 
-TEST_F(PlatformOptions, StateFileNames)
-{
-	// "/" + n letters + ".tap" gives a state name of n + 5 characters: 1023 fit the buffer.
-	const std::string fits = "/" + std::string(1018, 'd');
-	const std::string too_long = "/" + std::string(1019, 'd');
-	struct Case { std::string last; bool has_state; std::string state; };
-	const Case cases[] = {
-		{ "/games/game.trd", true, "/games/game.sna" },
-		{ "/games/game.tap.zip", true, "/games/game.tap.sna" },
-		{ "game.Z80", true, "game.sna" },
-		{ "C:\\games\\x.tzx", true, "C:\\games\\x.sna" },
-		{ ".tap", true, ".sna" },
-		{ "/games/game", false, "" },
-		{ "/games.d/readme", false, "" },
-		{ "/games/", false, "" },
-		{ "\\", false, "" },
-		{ "/", false, "" },
-		{ "", false, "" },
-		{ fits + ".tap", true, fits + ".sna" },
-		{ too_long + ".tap", false, "" },
-		{ too_long + "/x.tap", false, "" },
-	};
-	for(const Case& c : cases)
-	{
-		SetLastFile(c.last.c_str());
-		const char* s = StateFileName();
-		if(c.has_state)
-		{
-			ASSERT_NE(s, nullptr) << c.last.substr(0, 40);
-			EXPECT_EQ(s, c.state);
-		}
-		else
-		{
-			EXPECT_EQ(s, nullptr) << c.last.substr(0, 40);
-		}
-	}
-}
-
 TEST_F(PlatformOptions, LastFileDirectories)
 {
 	const std::string deep = "/" + std::string(600, 'a') + "/" + std::string(600, 'b') + "/x.tap";
@@ -393,24 +353,6 @@ TEST_F(PlatformOptions, LastFileDirectories)
 		EXPECT_EQ(LastFileDir(), c.dir) << c.last.substr(0, 40);
 		EXPECT_EQ(LastFile(), c.last);
 	}
-}
-
-TEST_F(PlatformOptions, SaveStateNeedsALastFile)
-{
-	SetLastFile("/");
-	Option("save state")->Change(true);
-	Option("load state")->Change(true);
-	EXPECT_STREQ(LastFile(), "/") << "no state file, nothing opened or saved";
-
-	const std::string game = dir / "game.trd";
-	SetLastFile(game.c_str());
-	Option("save state")->Change(true);
-	EXPECT_EQ(LastFile(), dir / "game.sna");
-	ASSERT_TRUE(xTestFiles::Exists(dir / "game.sna"));
-	M()->CPU()->pc = 0x8000;
-	Option("load state")->Change(true);
-	EXPECT_EQ(LastFile(), dir / "game.sna");
-	EXPECT_NE(M()->CPU()->pc, 0x8000) << "the saved state was loaded";
 }
 
 // A TR-DOS disk image whose first directory entry names the file.

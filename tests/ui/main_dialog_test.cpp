@@ -53,8 +53,8 @@ TEST_F(MenuTest, OneButtonPerOptionFromOpenFileToQuit)
 	Tap("m");
 	const char* expected[] = {
 		"open file         >",
-		"save state         ",
-		"load state         ",
+		"save state        >",
+		"load state        >",
 		"joystick   kempston",
 		"sound           all",
 		"sound chip       ay",

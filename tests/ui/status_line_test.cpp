@@ -10,6 +10,7 @@
 #include "platform/status.h"
 #include "tape/tape.h"
 #include "tests/platform/tape_builder.h"
+#include "tests/platform/test_files.h"
 #include "tests/ui/temp_tree.h"
 #include "tests/ui/ui_session.h"
 #include "ui/status_line.h"
@@ -67,13 +68,14 @@ TEST_F(StatusTest, SavedStateIsToldForThreeSecondsOverThePicture)
 	Tap("m");
 	Tap("d"); // save state
 	ASSERT_EQ(std::string(FocusedText()).substr(0, 10), "save state");
-	Tap("f");
-	Tap("m");
+	Tap("f"); // the slot list
+	Tap("f"); // slot 1: saved, and the list closes
 	ASSERT_FALSE(DialogOpen());
-	EXPECT_STREQ(Status().Text(), "saved game.sna");
+	EXPECT_STREQ(Status().Text(), "state saved in slot 1");
+	EXPECT_TRUE(xTestFiles::Exists(tree.Path("states/game-1.vst")));
 	// Shown with no dialog open, on the panel's colour, and the keys go to the machine.
 	ASSERT_NE(handler->OverlayData(), nullptr);
-	EXPECT_TRUE(TextAt(kTextX, kOneLineY, "saved game.sna"));
+	EXPECT_TRUE(TextAt(kTextX, kOneLineY, "state saved in slot 1"));
 	EXPECT_EQ(Pixel(0, 239), kColourDialog);
 	EXPECT_EQ(Pixel(0, 229), kColourTransparent);
 	Press('A');
@@ -89,11 +91,18 @@ TEST_F(StatusTest, SavedStateIsToldForThreeSecondsOverThePicture)
 
 TEST_F(StatusTest, ErrorsShowOnRedAndLonger)
 {
-	// No file opened yet: nothing to save the state beside.
+	// Loading a slot never saved.
+	eTempTree tree;
+	ASSERT_TRUE(tree.Ok());
+	tree.File("game.tap", FileOf(xTestFiles::BorderProgramTap(2)));
+	xPlatform::SetLastFile(tree.Path("game.tap").c_str());
 	Tap("m");
 	Tap("d");
+	Tap("d"); // load state
 	Tap("f");
-	Tap("m");
+	Tap("f");
+	ASSERT_FALSE(DialogOpen());
+	EXPECT_STREQ(xPlatform::LastStatus().text, "slot 1 is empty");
 	EXPECT_EQ(xPlatform::LastStatus().kind, xPlatform::SK_ERROR);
 	EXPECT_EQ(Pixel(0, 239), kColourError);
 	Wait(eStatusLine::kInfoUs + 100000);
