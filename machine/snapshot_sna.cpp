@@ -78,9 +78,12 @@ static bool IsFixedBank(int n, int top)
 bool LoadSna(eDazuzo& m, const byte* data, size_t size)
 {
 	const bool is_512k = size == SNA_128K_SIZE + SNA_512K_EXTRA || size == SNA_128K_LONG_SIZE + SNA_512K_EXTRA;
-	const byte* high_banks = data + size - SNA_512K_EXTRA;
+	const byte* high_banks = nullptr;
 	if(is_512k)
+	{
 		size -= SNA_512K_EXTRA;
+		high_banks = data + size;
+	}
 	if(size != SNA_48K_SIZE && size != SNA_128K_SIZE && size != SNA_128K_LONG_SIZE)
 		return false;
 	const bool is_128k = size != SNA_48K_SIZE;
