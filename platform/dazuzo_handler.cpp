@@ -8,6 +8,7 @@
 #include "machine/dazuzo.h"
 #include "options/option.h"
 #include "platform/disk_write_back.h"
+#include "platform/file_type.h"
 #include "platform/machine_options.h"
 #include "platform/platform_options.h"
 #include "platform/status.h"
@@ -123,9 +124,15 @@ void eDazuzoHandler::OnLoop()
 	// Rewinding takes the machine's frame; the frames it runs are kept for it.
 	if(dazuzo && !rewind.Loop(*dazuzo) && !MachinePaused())
 	{
+		const qword start = dazuzo->T();
 		dazuzo->Update();
 		rewind.Frame(*dazuzo);
 		keys.FrameDone(&ToMachine, this);
+		eTape* tape = dazuzo->Get<eTape>();
+		// Typed in full: a tape the loader does not start by itself is started.
+		if(auto_load.Frame(*dazuzo, tape->LastRead() >= start, &Typed, this) && !tape->AutoStart() &&
+		   tape->IsInserted() && !tape->IsStarted())
+			tape->StartTape();
 	}
 	if(desktop)
 		desktop->Update();
@@ -173,6 +180,25 @@ void eDazuzoHandler::OnKey(char key, int flags)
 		keys.Offer(key, flags, &ToMachine, this);
 }
 
+// Keys the program types for the player go the way of every other key.
+void eDazuzoHandler::Typed(void* handler, char key, int flags)
+{
+	eDazuzoHandler* h = static_cast<eDazuzoHandler*>(handler);
+	h->keys.Offer(key, flags, &ToMachine, h);
+}
+
+void eDazuzoHandler::StartOpened()
+{
+	const eOpenedKind kind = opened_kind;
+	opened_kind = OPENED_OTHER;
+	if(!dazuzo || !AutoLoadSelected() || kind == OPENED_OTHER)
+		return;
+	dazuzo->Reset();
+	keys.Clear();
+	rewind.Clear();
+	auto_load.Begin(kind == OPENED_TAPE ? eAutoLoad::TAPE : eAutoLoad::DISK, dazuzo->Mode48k());
+}
+
 void eDazuzoHandler::ToMachine(void* handler, char key, int flags)
 {
 	eDazuzo* dazuzo = static_cast<eDazuzoHandler*>(handler)->dazuzo;
@@ -212,6 +238,7 @@ int eDazuzoHandler::OnAction(int action)
 	switch(action)
 	{
 	case A_RESET:
+		auto_load.Cancel();
 		dazuzo->Reset();
 		return AR_OK;
 	case A_TAPE_TOGGLE:
@@ -223,16 +250,10 @@ int eDazuzoHandler::OnAction(int action)
 			tape->StartTape();
 		return tape->IsStarted() ? AR_TAPE_STARTED : AR_TAPE_STOPPED;
 	case A_TAPE_FAST_TOGGLE:
-	{
 		if(!tape->IsInserted())
 			return AR_TAPE_NOT_INSERTED;
-		eZ80* cpu = dazuzo->CPU();
-		if(cpu->StepHook())
-			cpu->StepHook(nullptr, nullptr);
-		else
-			cpu->StepHook(eTape::FastTapeHook, tape);
-		return cpu->StepHook() ? AR_TAPE_FAST_SET : AR_TAPE_FAST_RESET;
-	}
+		tape->Fast(!tape->Fast());
+		return tape->Fast() ? AR_TAPE_FAST_SET : AR_TAPE_FAST_RESET;
 	case A_REWIND_HOLD:
 		rewind.Hold();
 		return AR_OK;

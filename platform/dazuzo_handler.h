@@ -5,6 +5,7 @@
 
 #include "platform/on_screen_ui.h"
 #include "platform/handler.h"
+#include "platform/auto_load.h"
 #include "platform/key_queue.h"
 #include "platform/rewind_control.h"
 #include "sound/mixer.h"
@@ -72,11 +73,16 @@ public:
 	// while the "pause" option holds it.
 	bool MachinePaused() const override;
 	const eKeyQueue& Keys() const { return keys; }
+	const eAutoLoad& AutoLoad() const { return auto_load; }
 
 private:
 	eDeviceSound* Source(int source) const;
 	void LoadSettings();
 	static void ToMachine(void* handler, char key, int flags);
+	static void Typed(void* handler, char key, int flags);
+	bool OpenFile(const char* name);
+	// With auto-load: resets into what runs the file just opened.
+	void StartOpened();
 
 	eDazuzo* dazuzo;
 	eOnScreenUi* desktop;
@@ -84,6 +90,7 @@ private:
 	eDeviceSound* sound_sources[AS_COUNT];
 	eSoundMixer mixer;
 	eKeyQueue keys;
+	eAutoLoad auto_load;
 	bool turbo;
 	eSession session;
 	bool settings_save_failed;

@@ -156,6 +156,15 @@ static bool OpenZip(const char* name)
 
 bool eDazuzoHandler::OnOpenFile(const char* name)
 {
+	opened_kind = OPENED_OTHER;
+	if(!OpenFile(name))
+		return false;
+	StartOpened();
+	return true;
+}
+
+bool eDazuzoHandler::OpenFile(const char* name)
+{
 	open_failure = "";
 	if(!name)
 		return Refused("no file name");

@@ -35,6 +35,10 @@ protected:
 
 enum { EXTENSION_BUFFER = 1024 };
 
+// What the last file opened was, for starting it (see eAutoLoad).
+enum eOpenedKind { OPENED_OTHER, OPENED_TAPE, OPENED_DISK };
+extern eOpenedKind opened_kind;
+
 // The lower-cased extension of name. False when it does not fit the buffer:
 // such a name matches no type.
 bool FileExtension(const char* name, char (&extension)[EXTENSION_BUFFER]);

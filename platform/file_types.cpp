@@ -15,6 +15,8 @@
 namespace xPlatform
 {
 
+eOpenedKind opened_kind = OPENED_OTHER;
+
 eFileType* eFileType::Find(const char* extension)
 {
 	for(eFileType* t = First(); t; t = t->Next())
@@ -86,6 +88,7 @@ public:
 		if(!machine->Get<eWD1793>()->Open(drive, Extension(), data, size))
 			return false;
 		DiskOpened(drive, Opening().path, Extension(), Opening().from_zip);
+		opened_kind = OPENED_DISK;
 		return true;
 	}
 	const char* Extension() const override { return "trd"; }
@@ -97,14 +100,17 @@ public:
 	const char* Extension() const override { return "scl"; }
 } ft_scl;
 
-// Tape images replace whatever tape was inserted; nothing starts it.
+// Tape images replace whatever tape was inserted; the handler may start it.
 static class eFileTypeTAP : public eFileType
 {
 public:
 	bool Open(const void* data, size_t size) override
 	{
 		eDazuzo* machine = Machine();
-		return machine && machine->Get<eTape>()->OpenImage(Extension(), data, size);
+		if(!machine || !machine->Get<eTape>()->OpenImage(Extension(), data, size))
+			return false;
+		opened_kind = OPENED_TAPE;
+		return true;
 	}
 	const char* Extension() const override { return "tap"; }
 } ft_tap;

@@ -1,4 +1,4 @@
-// "mode 48k", "memory", "sound chip", "ay stereo", "turbosound" and "covox": settings of the machine's own
+// "mode 48k", "tape auto-start", "memory", "sound chip", "ay stereo", "turbosound" and "covox": settings of the machine's own
 // hardware, applied to the machine the handler owns.
 #include "platform/machine_options.h"
 
@@ -6,6 +6,7 @@
 #include "options/option.h"
 #include "platform/dazuzo_handler.h"
 #include "sound/ay.h"
+#include "tape/tape.h"
 
 namespace xPlatform
 {
@@ -16,6 +17,7 @@ enum
 	ORDER_AY_STEREO = 25,
 	ORDER_TURBO_SOUND = 26,
 	ORDER_COVOX = 27,
+	ORDER_TAPE_AUTO_START = 46,
 	ORDER_MODE_48K = 65,
 	ORDER_MEMORY = 66,
 };
@@ -40,6 +42,30 @@ public:
 			machine->Mode48k(value);
 	}
 } op_48k;
+
+// The deck starts when a loader reads it and stops when none has for a while.
+static class eOptionTapeAutoStart : public xOptions::eOptionBool
+{
+public:
+	eOptionTapeAutoStart()
+	{
+		stored = true;
+		in_menu = false; // the menu stays as short as the screen allows
+		Set(true);
+	}
+	const char* Name() const override { return "tape auto-start"; }
+	int Order() const override { return ORDER_TAPE_AUTO_START; }
+	void Change(bool next) override
+	{
+		eOptionBool::Change(next);
+		Apply();
+	}
+	void Apply() override
+	{
+		if(eDazuzo* machine = Machine())
+			machine->Get<eTape>()->AutoStart(value);
+	}
+} op_tape_auto_start;
 
 // 128K or 512K of RAM. 512K pages through bits 6 and 7 of the paging port
 // too; programs that know nothing of it leave those bits 0, so the choice

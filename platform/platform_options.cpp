@@ -21,6 +21,7 @@ enum
 	ORDER_SOUND = 20,
 	ORDER_VOLUME = 30,
 	ORDER_TAPE = 40,
+	ORDER_AUTO_LOAD = 45,
 	ORDER_FAST_TAPE = 50,
 	ORDER_DRIVE = 60,
 	ORDER_EJECT = 61,
@@ -141,6 +142,19 @@ public:
 		return v >= 0 && v <= STEPS ? fractions[v] : FULL;
 	}
 } op_volume;
+
+static class eOptionAutoLoad : public xOptions::eOptionBool
+{
+public:
+	eOptionAutoLoad()
+	{
+		stored = true;
+		in_menu = false; // the menu stays as short as the screen allows
+		Set(true);
+	}
+	const char* Name() const override { return "auto-load"; }
+	int Order() const override { return ORDER_AUTO_LOAD; }
+} op_auto_load;
 
 // Pause holds one request on the handler while on. The request is tracked
 // apart from the shown value: a value read from a hand-edited settings file
@@ -276,6 +290,11 @@ unsigned HeardSources()
 int VolumeFraction()
 {
 	return op_volume.Fraction();
+}
+
+bool AutoLoadSelected()
+{
+	return op_auto_load;
 }
 
 bool QuitRequested()

@@ -13,6 +13,8 @@ int SelectedDrive();
 unsigned HeardSources();
 // The "volume" option as a fraction of 256 (0 mute, 256 full).
 int VolumeFraction();
+// A tape or disk opened is started at once (see eAutoLoad).
+bool AutoLoadSelected();
 bool QuitRequested();
 void RequestQuit(bool on);
 // The path of the last file opened or saved ("/" at start-up).

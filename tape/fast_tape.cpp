@@ -329,6 +329,7 @@ __attribute__((noinline)) void TrySkip(eZ80& cpu, eTape& tape, const eCompiled* 
 			break;
 		case EDGE_UP:
 		case EDGE_DOWN:
+			tape.LoaderPass(cpu.t);
 			SkipEdgeWait(cpu, tape, p);
 			break;
 		}

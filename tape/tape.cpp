@@ -10,7 +10,8 @@
 static const dword kBitHigh = 0xFFFFFFFFu;
 
 eTape::eTape(const eFrameClock& c) : clock(c), cpu(nullptr), next_edge(NEVER), playing(false), at_end(false), play_pos(0), end_pos(0),
-	current_block(0), tape_bit(kBitHigh), image_size(0), image_crc(0)
+	current_block(0), tape_bit(kBitHigh), image_size(0), image_crc(0), auto_start(true), auto_started(false),
+	fast_wanted(false), resume_valid(false), resume_pos(0), last_read(0), last_loader(0), last_b(0), loader_run(0)
 {
 	// The tape is heard through the speaker, as a square like the beeper's.
 	SpeakerFilter(true);
@@ -25,6 +26,8 @@ void eTape::Init()
 	tape_bit = kBitHigh;
 	next_edge = NEVER;
 	image_size = image_crc = 0;
+	auto_started = resume_valid = false;
+	loader_run = 0;
 }
 
 void eTape::RemoveHook()
@@ -36,6 +39,12 @@ void eTape::RemoveHook()
 		cpu->StepHook(nullptr, nullptr);
 }
 
+void eTape::InstallHook()
+{
+	if(cpu && !cpu->StepHook())
+		cpu->StepHook(&eTape::FastTapeHook, this);
+}
+
 void eTape::Reset()
 {
 	tape_bit = kBitHigh;
@@ -43,6 +52,8 @@ void eTape::Reset()
 	RemoveHook();
 	playing = at_end = false;
 	next_edge = NEVER;
+	auto_started = resume_valid = false;
+	loader_run = 0;
 }
 
 void eTape::Empty()
@@ -55,6 +66,8 @@ void eTape::Empty()
 	current_block = 0;
 	next_edge = NEVER;
 	image_size = image_crc = 0;
+	auto_started = resume_valid = false;
+	loader_run = 0;
 }
 
 bool eTape::OpenImage(const char* type, const void* data, size_t size)
@@ -90,6 +103,82 @@ void eTape::StartTape()
 	play_pos = current_block < image.BlockCount() ? image.Block(current_block).start : 0;
 	playing = true;
 	at_end = false;
+	auto_started = resume_valid = false;
+	last_loader = clock.T();
+}
+
+// Goes on where the automatic stop left the tape, from the pulse it was in.
+void eTape::Resume(qword now)
+{
+	if(!resume_valid)
+	{
+		StartTape();
+		auto_started = true;
+		return;
+	}
+	end_pos = image.Size();
+	play_pos = resume_pos;
+	next_edge = now;
+	tape_bit = kBitHigh;
+	playing = true;
+	at_end = false;
+	auto_started = true;
+	resume_valid = false;
+}
+
+void eTape::Fast(bool on)
+{
+	fast_wanted = on;
+	if(on && IsInserted())
+		InstallHook();
+	else
+		RemoveHook();
+}
+
+bool eTape::LoaderActive() const
+{
+	return last_loader + AUTO_STOP_IDLE > clock.T();
+}
+
+void eTape::SenseLoader(qword now)
+{
+	if(!cpu)
+		return;
+	const byte b = cpu->b;
+	const bool counting = byte(b - last_b) == 1 || byte(last_b - b) == 1;
+	if(counting && now - last_read < LOADER_READ_GAP)
+	{
+		if(++loader_run >= LOADER_RUN)
+			last_loader = now;
+	}
+	else
+		loader_run = 0;
+	last_b = b;
+	last_read = now;
+	if(loader_run >= LOADER_RUN && !playing && auto_start && IsInserted() && !at_end)
+		Resume(now);
+}
+
+void eTape::FrameEnd(dword tacts)
+{
+	eDeviceSound::FrameEnd(tacts);
+	const qword now = clock.T() + tacts;
+	if(playing && auto_started && now - last_loader > AUTO_STOP_IDLE)
+	{
+		// Keep the place: the next loader goes on from here, not from the
+		// start of the block.
+		const dword pos = play_pos;
+		Stop();
+		resume_pos = pos;
+		resume_valid = true;
+		return;
+	}
+	if(!fast_wanted)
+		return;
+	if(playing && now - last_loader <= LOADER_LEFT)
+		InstallHook();
+	else
+		RemoveHook();
 }
 
 void eTape::SelectBlock(dword block)
@@ -110,6 +199,7 @@ void eTape::Stop()
 		current_block = 0;
 	tape_bit = kBitHigh;
 	playing = false;
+	auto_started = resume_valid = false;
 	RemoveHook();
 	next_edge = NEVER;
 }
@@ -164,6 +254,7 @@ byte eTape::TapeBit(int tact)
 void eTape::IoRead(word port, byte* value, int tact)
 {
 	(void)port;
+	SenseLoader(clock.T() + qword(int64_t(tact)));
 	*value |= TapeBit(tact) & EAR_BIT;
 }
 
@@ -178,6 +269,14 @@ void eTape::SaveState(eStateWriter& out) const
 	out.U32(current_block);
 	out.U32(tape_bit);
 	out.Bool(cpu && cpu->StepHook() == &eTape::FastTapeHook);
+	out.Bool(fast_wanted);
+	out.Bool(auto_started);
+	out.Bool(resume_valid);
+	out.U32(resume_pos);
+	out.U64(last_read);
+	out.U64(last_loader);
+	out.U32(last_b);
+	out.U32(loader_run);
 	SaveRendererState(out);
 }
 
@@ -192,6 +291,14 @@ bool eTape::LoadState(eStateReader& in, bool apply)
 	const dword block = in.U32();
 	const dword bit = in.U32();
 	const bool fast = in.Bool();
+	const bool wanted = in.Bool();
+	const bool by_loader = in.Bool();
+	const bool resumable = in.Bool();
+	const dword resume_at = in.U32();
+	const qword read_at = in.U64();
+	const qword loader_at = in.U64();
+	const dword b = in.U32();
+	const dword run = in.U32();
 	eStateReader renderer = in;
 	LoadRendererState(in, false);
 	const bool same = size == image_size && crc == image_crc;
@@ -216,6 +323,14 @@ bool eTape::LoadState(eStateReader& in, bool apply)
 	end_pos = end;
 	current_block = block;
 	tape_bit = bit;
+	fast_wanted = wanted;
+	auto_started = by_loader;
+	resume_valid = resumable && resume_at <= image.Size();
+	resume_pos = resume_at;
+	last_read = read_at;
+	last_loader = loader_at;
+	last_b = byte(b);
+	loader_run = run;
 	if(fast && cpu)
 		cpu->StepHook(eTape::FastTapeHook, this);
 	else

@@ -29,6 +29,16 @@ public:
 	{
 		EAR_BIT = 0x40,
 		SIGNAL_LEVEL = 8192,     // sound level while the signal is high: the speaker's
+		// A loader's edge loop reads the port once a pass, a few dozen
+		// T-states apart, counting the passes in B up or down by one: that
+		// many such reads in a row mean a loader is reading the tape. The
+		// ROM's keyboard scan, with B rotating, never makes such a run.
+		LOADER_READ_GAP = 1000,
+		LOADER_RUN = 16,
+		// A loader silent this long has left its loop: fast loading ends.
+		LOADER_LEFT = 71680,
+		// A tape started by a loader stops after a second without one.
+		AUTO_STOP_IDLE = 3500000,
 	};
 	static constexpr qword NEVER = 0x7FFFFFFFFFFFFFFFull;
 
@@ -57,6 +67,25 @@ public:
 	bool AtEnd() const { return at_end; }
 	void StartTape();
 	void StopTape();
+
+	// The deck starts by itself when a loader starts reading (where it was
+	// stopped, or from the selected block) and, once started that way, stops
+	// when no loader has read for AUTO_STOP_IDLE, keeping its place.
+	void AutoStart(bool on) { auto_start = on; }
+	bool AutoStart() const { return auto_start; }
+	// Fast loading wanted: the hook is in while the tape plays and a loader
+	// reads it, and out as soon as the loader leaves its loop or the tape
+	// stops, so what was loaded runs at its own speed. Turning it on puts
+	// the hook in at once.
+	void Fast(bool on);
+	bool Fast() const { return fast_wanted; }
+	// A loader's pass at tact of this frame, skipped by the fast-tape hook.
+	void LoaderPass(int tact) { last_loader = clock.T() + qword(int64_t(tact)); }
+	// The machine's time of the CPU's last read of the port (keyboard or tape).
+	qword LastRead() const { return last_read; }
+	// A loader read the tape within the last AUTO_STOP_IDLE.
+	bool LoaderActive() const;
+	void FrameEnd(dword tacts) override;
 	// While stopped: the next start plays from this block (past the last,
 	// from the last). Block 0 rewinds.
 	void SelectBlock(dword block);
@@ -94,6 +123,9 @@ private:
 	void Empty();
 	void Stop();
 	void RemoveHook();
+	void InstallHook();
+	void SenseLoader(qword now);
+	void Resume(qword now);
 
 	const eFrameClock& clock;
 	eZ80* cpu;
@@ -106,5 +138,15 @@ private:
 	dword tape_bit;
 	dword image_size;
 	dword image_crc;
+	// Loader sensing and the automatic deck.
+	bool auto_start;
+	bool auto_started;   // the deck runs because a loader started it
+	bool fast_wanted;
+	bool resume_valid;   // an automatic stop left resume_pos to go on from
+	dword resume_pos;
+	qword last_read;     // the last CPU read of the port
+	qword last_loader;   // the last read or skipped pass of a loader
+	byte last_b;
+	dword loader_run;
 	eTapeImage image;
 };

@@ -10,6 +10,7 @@
 #include "platform/platform_options.h"
 #include "platform/screenshot.h"
 #include "platform/status.h"
+#include "tape/tape.h"
 #include "tools/wav_writer.h"
 #include "ui/desktop.h"
 #include "ui/desktop_link.h"
@@ -166,7 +167,8 @@ int Run(const eScript& script, FILE* out, FILE* err, eFrameHook each_frame)
 			return EXIT_FAILED;
 		}
 	}
-	if(script.fast_tape && !h->IsFullSpeed())
+	// Fast loading stays wanted through the tape's stops and starts.
+	if(script.fast_tape && !machine->Get<eTape>()->Fast())
 		h->OnAction(A_TAPE_FAST_TOGGLE);
 
 	std::vector<eKeyEvent> events;
@@ -222,9 +224,6 @@ int Run(const eScript& script, FILE* out, FILE* err, eFrameHook each_frame)
 				}
 			}
 		}
-		// The deck takes the fast loader away whenever it stops.
-		if(script.fast_tape && !h->IsFullSpeed() && frame == script.tape_frame)
-			h->OnAction(A_TAPE_FAST_TOGGLE);
 		h->OnLoop();
 		Record(script, wavs);
 		if(each_frame)

@@ -199,6 +199,8 @@ TEST_F(SettingsFile, SaveWritesExactlyTheStoredOptionsInOrder)
 		{ "turbosound", "on" },
 		{ "covox", "on" },
 		{ "volume", "100%" },
+		{ "auto-load", "on" },
+		{ "tape_auto-start", "on" },
 		{ "disk_write-back", "on" },
 		{ "mode_48k", "off" },
 		{ "memory", "128k" },

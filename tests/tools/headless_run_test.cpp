@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,172 @@ TEST_F(Headless, BasicBeepIsHeardOnAFreshStartAtTheVolumeSet)
 	EXPECT_EQ(run("mute"), 0);
 }
 
+// BASIC lines for tapes and disks.
+eBytes Tokens(std::initializer_list<eBytes> parts)
+{
+	eBytes t;
+	for(const eBytes& p : parts)
+		t.insert(t.end(), p.begin(), p.end());
+	return t;
+}
+
+eBytes Num(int n)
+{
+	eBytes t;
+	xTestFiles::AppendBasicNumber(&t, n);
+	return t;
+}
+
+enum { T_BORDER = 0xE7, T_PAUSE = 0xF2, T_LOAD = 0xEF, T_CODE = 0xAF, T_BEEP = 0xD7 };
+
+// "10 <first>: BORDER 4: PAUSE 0" as a program autostarting at line 10.
+eBytes GreenAfter(const eBytes& first)
+{
+	eBytes tokens = first;
+	if(!tokens.empty())
+		tokens.push_back(':');
+	const eBytes rest = Tokens({ { T_BORDER }, Num(4), { ':', T_PAUSE }, Num(0) });
+	tokens.insert(tokens.end(), rest.begin(), rest.end());
+	eBytes program;
+	xTestFiles::AppendBasicLine(&program, 10, tokens);
+	return program;
+}
+
+// A CODE block of the ROM's format: header and data.
+void AppendCode(eBytes* tap, const std::string& name, int address, const eBytes& data)
+{
+	eBytes header = { 3 };
+	for(size_t i = 0; i < 10; ++i)
+		header.push_back(i < name.size() ? (unsigned char)name[i] : ' ');
+	const unsigned char fields[] = { (unsigned char)data.size(), (unsigned char)(data.size() >> 8),
+		(unsigned char)address, (unsigned char)(address >> 8), 0, 0x80 };
+	header.insert(header.end(), fields, fields + sizeof(fields));
+	xTestFiles::AppendTapBlock(tap, 0x00, header);
+	xTestFiles::AppendTapBlock(tap, 0xFF, data);
+}
+
+// An SCL disk holding one BASIC file "boot" that the disk system runs.
+eBytes BootDisk(const eBytes& program)
+{
+	eBytes body = program;
+	const unsigned char tail[] = { 0x80, 0xAA, 10, 0 };
+	body.insert(body.end(), tail, tail + sizeof(tail));
+	eBytes scl = { 'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R', 1 };
+	const std::string name = "boot    ";
+	scl.insert(scl.end(), name.begin(), name.end());
+	const size_t len = program.size();
+	const unsigned char header[] = { 'B', (unsigned char)len, (unsigned char)(len >> 8), (unsigned char)len,
+		(unsigned char)(len >> 8), (unsigned char)((body.size() + 255) / 256) };
+	scl.insert(scl.end(), header, header + sizeof(header));
+	body.resize((body.size() + 255) / 256 * 256, 0);
+	scl.insert(scl.end(), body.begin(), body.end());
+	uint32_t sum = 0;
+	for(unsigned char b : scl)
+		sum += b;
+	for(int i = 0; i < 4; ++i)
+		scl.push_back((unsigned char)(sum >> (8 * i)));
+	return scl;
+}
+
+const std::string kPeerRoms = VANTOR_SOURCE_DIR "/../shared/peers/roms/";
+const std::vector<unsigned char> kGreen = { 0, 200, 0 };
+
+// Opening a tape or a disk starts it: no key pressed, with the built-in ROMs
+// and with a user's, in 128K and 48K mode.
+TEST_F(Headless, AutoLoadStartsWhatIsOpened)
+{
+	Write("marker.tap", xTestFiles::BasicTap("marker", GreenAfter({}), 10));
+	Write("boot.scl", BootDisk(GreenAfter({})));
+	struct Case { const char* what; const char* file; bool mode_48k; std::vector<std::pair<const char*, const char*>> roms; };
+	const Case cases[] = {
+		{ "tape, built-in ROMs", "marker.tap", false, {} },
+		{ "tape, built-in ROMs, 48K mode", "marker.tap", true, {} },
+		{ "tape, the user's 48K BASIC", "marker.tap", true, { { "48.rom", "48.rom" } } },
+		{ "tape, the user's 128K ROMs", "marker.tap", false, { { "128-0.rom", "128.rom" }, { "128-1.rom", "48.rom" } } },
+		{ "disk, built-in disk system", "boot.scl", false, {} },
+		// TR-DOS calls into the 48K BASIC it was made for.
+		{ "disk, the user's TR-DOS and 48K BASIC", "boot.scl", false, { { "trdos503.rom", "trdos.rom" }, { "48.rom", "48.rom" } } },
+	};
+	for(const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::system(("rm -rf " + Quote(dir / "roms")).c_str());
+		bool have = true;
+		for(const auto& r : c.roms)
+		{
+			have = have && xTestFiles::Exists(kPeerRoms + r.first);
+			std::system(("mkdir -p " + Quote(dir / "roms") + " && cp " + Quote(kPeerRoms + r.first) + " " +
+			             Quote(dir / (std::string("roms/") + r.second)) + " 2>/dev/null").c_str());
+		}
+		if(!have)
+		{
+			std::cout << "skipped: " << c.what << " (no peer ROMs)\n";
+			continue;
+		}
+		const eRun r = Run({ "--set", std::string("mode 48k=") + (c.mode_48k ? "on" : "off"), "--open", c.file,
+		                     "--frames", "1500", "--screenshot", "s.png" });
+		ASSERT_EQ(r.status, 0) << r.err;
+		EXPECT_EQ(Pixel(dir / "s.png", 0, 0), kGreen) << "green border: the program ran";
+	}
+	std::system(("rm -rf " + Quote(dir / "roms")).c_str());
+}
+
+// A program that loads a block, waits ten seconds (long enough for the
+// tape to run past the next block's header) and loads the next: the deck
+// stops while no loader reads it and starts again for the second load.
+TEST_F(Headless, TapeAutoStartLoadsAMultiLoadWithPausesBetweenBlocks)
+{
+	const eBytes code(16, 0xC9);
+	const eBytes load_code = { T_LOAD, '"', '"', T_CODE };
+	eBytes first = load_code;
+	first.push_back(':');
+	first.push_back(T_PAUSE);
+	const eBytes n500 = Num(500);
+	first.insert(first.end(), n500.begin(), n500.end());
+	first.push_back(':');
+	first.insert(first.end(), load_code.begin(), load_code.end());
+	eBytes tap = xTestFiles::BasicTap("multi", GreenAfter(first), 10);
+	AppendCode(&tap, "level1", 40000, code);
+	AppendCode(&tap, "level2", 41000, code);
+	Write("multi.tap", tap);
+	struct Case { const char* auto_start; bool loads; };
+	for(const Case& c : { Case{ "on", true }, Case{ "off", false } })
+	{
+		SCOPED_TRACE(c.auto_start);
+		const eRun r = Run({ "--set", std::string("tape auto-start=") + c.auto_start, "--open", "multi.tap",
+		                     "--fast-tape", "--frames", "2500", "--screenshot", "s.png" });
+		ASSERT_EQ(r.status, 0) << r.err;
+		EXPECT_EQ(Pixel(dir / "s.png", 0, 0) == kGreen, c.loads) << "green border: both levels loaded";
+	}
+}
+
+// A program's first sound after a fast load is heard for its whole length:
+// full speed ends with the load.
+TEST_F(Headless, TheFirstBeepAfterAFastLoadHasItsFullLength)
+{
+	const eBytes beep = Tokens({ { T_BEEP }, Num(2), { ',' }, Num(0) });
+	Write("beep.tap", xTestFiles::BasicTap("beep", GreenAfter(beep), 10));
+	const eRun r = Run({ "--open", "beep.tap", "--fast-tape", "--frames", "900", "--wav", "beeper", "b.wav",
+	                     "--set", "volume=100%", "--screenshot", "s.png" });
+	ASSERT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(Pixel(dir / "s.png", 0, 0), kGreen) << "the program ran to its end";
+	const std::vector<int> s = WavLeft(dir / "b.wav");
+	ASSERT_FALSE(s.empty());
+	const int peak = *std::max_element(s.begin(), s.end());
+	size_t first = s.size(), last = 0;
+	for(size_t i = 0; i < s.size(); ++i)
+	{
+		if(s[i] > peak / 2)
+		{
+			first = std::min(first, i);
+			last = i;
+		}
+	}
+	ASSERT_LT(first, last);
+	// BEEP 2: two seconds of 44100 Hz samples.
+	EXPECT_NEAR(double(last - first), 88200.0, 2000.0);
+}
+
 TEST_F(Headless, BenchReportsOnTheLastLine)
 {
 	const eRun r = Run({ "--frames", "20", "--bench" });
@@ -376,7 +543,8 @@ TEST_F(Headless, TypedLoadRunsATapeProgram)
 
 	Write("marker.tap", xTestFiles::BorderProgramTap(4));
 	// The open 48K BASIC takes its keywords letter by letter.
-	const eRun r = Run({ "--set", "mode 48k=on", "--open", "marker.tap", "--key", "150:L", "--key", "155:O", "--key",
+	// Typed by hand here: the program's own typing is off.
+	const eRun r = Run({ "--set", "mode 48k=on", "--set", "auto-load=off", "--open", "marker.tap", "--key", "150:L", "--key", "155:O", "--key",
 	                     "160:A", "--key", "165:D", "--key", "170:SPACE", "--key", "175:SYMBOL:12", "--key", "177:P",
 	                     "--key", "183:P", "--key", "195:ENTER", "--tape", "205", "--fast-tape", "--frames", "1500",
 	                     "--screenshot", "loaded.png" });
