@@ -13,15 +13,20 @@
 namespace xRomTest
 {
 
-enum eDos { DOS_BUILT_IN, DOS_REFERENCE };
+// The built-in disk system with the built-in BASIC, TR-DOS 5.03 with the
+// original 128K ROMs, and the built-in disk system with those same BASIC
+// ROMs: what the last two do differently is the disk systems' doing alone.
+enum eDos { DOS_BUILT_IN, DOS_REFERENCE, DOS_BUILT_IN_ORIGINAL_BASIC, DOS_KINDS };
 
 inline const char* DosName(eDos dos)
 {
-	return dos == DOS_BUILT_IN ? "built-in disk system" : "TR-DOS 5.03";
+	return dos == DOS_BUILT_IN ? "built-in disk system" : dos == DOS_REFERENCE ? "TR-DOS 5.03" :
+		"built-in disk system, original BASIC";
 }
 
-// Puts the reference ROMs into pages 0, 1 and 3; false when they are missing.
-inline bool UseReferenceRoms(eDazuzo& m)
+// Puts the reference ROMs into pages 0, 1 and (unless only BASIC is
+// wanted) 3; false when they are missing.
+inline bool UseReferenceRoms(eDazuzo& m, bool with_dos = true)
 {
 	const std::string dir = std::string(VANTOR_SOURCE_DIR) + "/../shared/peers/roms/";
 	const struct { const char* file; int page; } roms[] = {
@@ -29,6 +34,8 @@ inline bool UseReferenceRoms(eDazuzo& m)
 	};
 	for(const auto& r : roms)
 	{
+		if(!with_dos && r.page == eMemory::P_ROM_DOS)
+			continue;
 		const std::vector<unsigned char> image = xTestFiles::ReadBytes(dir + r.file);
 		if(image.size() != 16384)
 			return false;
@@ -48,7 +55,7 @@ struct eDosRun
 	bool ready = false;
 	eDosRun(eDos dos, const std::vector<eDiskFile>& files)
 	{
-		if(dos == DOS_REFERENCE && !UseReferenceRoms(m))
+		if(dos != DOS_BUILT_IN && !UseReferenceRoms(m, dos == DOS_REFERENCE))
 			return;
 		if(!MakeDisk(m, files))
 			return;

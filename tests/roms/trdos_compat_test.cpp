@@ -90,6 +90,9 @@ struct eCase
 	int results;                // bytes at RESULT_BYTES to compare
 	std::vector<int> expected;  // what they must be (-1: whatever the reference gives)
 	const char* saved;          // a BASIC file the program saves, compared byte for byte; or null
+	// The results depend on the BASIC ROM too: compared with the reference
+	// only when the built-in disk system runs on the same BASIC.
+	bool basic_dependent = false;
 };
 
 // A file's catalogue fields (type, lengths, sectors) and its bytes up to
@@ -141,15 +144,17 @@ class TrdosCompat : public ::testing::TestWithParam<eCase> {};
 TEST_P(TrdosCompat, SameResultUnderBothDiskSystems)
 {
 	const eCase& c = GetParam();
-	std::vector<int> seen[2];
-	bool done[2] = {};
-	std::string screen[2];
-	eBytes saved[2];
-	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN })
+	std::vector<int> seen[DOS_KINDS];
+	bool done[DOS_KINDS] = {};
+	bool ran[DOS_KINDS] = {};
+	std::string screen[DOS_KINDS];
+	eBytes saved[DOS_KINDS];
+	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
 	{
 		eDosRun run(dos, c.files);
 		if(!run.ready)
 			continue;
+		ran[dos] = true;
 		run.ColdStart();
 		done[dos] = run.RunToDone(1500);
 		for(int i = 0; i < c.results; ++i)
@@ -162,18 +167,26 @@ TEST_P(TrdosCompat, SameResultUnderBothDiskSystems)
 	{
 		EXPECT_FALSE(saved[DOS_BUILT_IN].empty()) << "nothing saved";
 	}
-	EXPECT_TRUE(done[DOS_BUILT_IN]) << DosName(DOS_BUILT_IN) << "\n" << screen[DOS_BUILT_IN];
-	for(int i = 0; i < c.results && i < int(c.expected.size()); ++i)
-		if(c.expected[i] >= 0)
-		{
-			EXPECT_EQ(c.expected[i], seen[DOS_BUILT_IN][i]) << "result " << i;
-		}
-	if(seen[DOS_REFERENCE].empty())
+	for(eDos dos : { DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
 	{
-		std::printf("%s: the reference ROMs are missing, compared with the expected results only\n", c.name);
-		return;
+		if(!ran[dos])
+			continue;
+		EXPECT_TRUE(done[dos]) << DosName(dos) << "\n" << screen[dos];
+		for(int i = 0; i < c.results && i < int(c.expected.size()); ++i)
+			if(c.expected[i] >= 0)
+			{
+				EXPECT_EQ(c.expected[i], seen[dos][i]) << DosName(dos) << ", result " << i;
+			}
 	}
+	if(!ran[DOS_REFERENCE])
+		GTEST_SKIP() << "the reference ROMs are missing: checked against the expected results only";
 	EXPECT_TRUE(done[DOS_REFERENCE]) << DosName(DOS_REFERENCE) << "\n" << screen[DOS_REFERENCE];
+	// With the same BASIC both disk systems must leave the same.
+	EXPECT_EQ(seen[DOS_REFERENCE], seen[DOS_BUILT_IN_ORIGINAL_BASIC])
+		<< screen[DOS_REFERENCE] << screen[DOS_BUILT_IN_ORIGINAL_BASIC];
+	EXPECT_EQ(saved[DOS_REFERENCE], saved[DOS_BUILT_IN_ORIGINAL_BASIC]);
+	if(c.basic_dependent)
+		return;
 	EXPECT_EQ(seen[DOS_REFERENCE], seen[DOS_BUILT_IN]) << screen[DOS_REFERENCE] << screen[DOS_BUILT_IN];
 	EXPECT_EQ(saved[DOS_REFERENCE], saved[DOS_BUILT_IN]);
 }
@@ -214,7 +227,19 @@ INSTANTIATE_TEST_SUITE_P(Files, TrdosCompat, ::testing::Values(
 		{ BasicFile("boot", Line(10, Dos(Tok(T_LOAD) + Quoted("shell") + Tok(T_CODE))) +
 			Line(20, Tok(T_RANDOMIZE) + Tok(T_USR) + Number(32768)) + Line(30, Done()), 10),
 			CodeFile("shell", 32768, ShellCode()) },
-		4, { 0xFF, 0, 'b', 'o' }, nullptr }
+		4, { 0xFF, 0, 'b', 'o' }, nullptr },
+	// The stack moves below the paged window first, as such programs do.
+	eCase{ "128K RAM pages switched between LOAD CODE lines",
+		{ BasicFile("boot", Line(5, Tok(T_CLEAR) + Number(32767)) +
+			Line(10, Dos(Tok(T_LOAD) + Quoted("p1") + Tok(T_CODE) + Text("49152"))) +
+			Line(20, Tok(T_OUT) + Number(32765) + Text(",") + Number(17)) +
+			Line(30, Dos(Tok(T_LOAD) + Quoted("p2") + Tok(T_CODE) + Text("49152"))) +
+			Line(40, Tok(T_OUT) + Number(32765) + Text(",") + Number(16)) +
+			Line(50, Poke(RESULT_BYTES, Peek(49152)) + Text(":") + Tok(T_OUT) + Number(32765) + Text(",") + Number(17) +
+				Text(":") + Poke(RESULT_BYTES + 1, Peek(49152)) + Text(":") + Tok(T_OUT) + Number(32765) + Text(",") +
+				Number(16) + Text(":") + Done()), 5),
+			CodeFile("p1", 49152, eBytes{ 61 }), CodeFile("p2", 49152, eBytes{ 62 }) },
+		2, { 61, 62 }, nullptr }
 ), [](const ::testing::TestParamInfo<eCase>& param) { return "case" + std::to_string(param.index); });
 
 }//namespace
