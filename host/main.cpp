@@ -376,7 +376,9 @@ void eSdlHost::OnEvent(const SDL_Event& event)
 		{
 			const bool dialog_open = handler.DialogOpen();
 			const ePcKeyEvent key = pc_keys.OnKey(event.key.keysym.sym, event.type == SDL_KEYDOWN, dialog_open);
-			if(key.button >= 0)
+			if(key.turbo)
+				handler.OnAction(key.turbo > 0 ? A_TURBO_ON : A_TURBO_OFF);
+			else if(key.button >= 0)
 				OnButton(key.button, key.pressed);
 			else if(key.key)
 				handler.OnKey(key.key, key.flags);

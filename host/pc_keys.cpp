@@ -34,11 +34,72 @@ static const eKeyButton key_buttons[] =
 	{ SDLK_PAGEDOWN, BUTTON_R },
 	{ SDLK_ESCAPE, BUTTON_START },
 	{ SDLK_TAB, BUTTON_SELECT },
+	{ SDLK_KP8, BUTTON_UP },
+	{ SDLK_KP2, BUTTON_DOWN },
+	{ SDLK_KP4, BUTTON_LEFT },
+	{ SDLK_KP6, BUTTON_RIGHT },
+	{ SDLK_KP0, BUTTON_A },
 };
+
+static const int TURBO_KEY = SDLK_F12;
+
+// The PC's editing keys and punctuation (US layout) as Spectrum keys: plain
+// and with the PC's Shift. A key of 0 has no meaning there.
+struct eEditEntry
+{
+	int sym;
+	char plain;
+	int plain_flags;
+	char shifted;
+	int shifted_flags;
+};
+
+static const int CS = KF_CAPS_SHIFT, SS = KF_SYMBOL_SHIFT;
+static const eEditEntry edit_keys[] =
+{
+	{ SDLK_BACKSPACE, '0', CS, '0', CS },   // DELETE
+	{ SDLK_LEFT, '5', CS, '5', CS },
+	{ SDLK_DOWN, '6', CS, '6', CS },
+	{ SDLK_UP, '7', CS, '7', CS },
+	{ SDLK_RIGHT, '8', CS, '8', CS },
+	{ SDLK_MINUS, 'J', SS, '0', SS },       // - _
+	{ SDLK_EQUALS, 'L', SS, 'K', SS },      // = +
+	{ SDLK_SEMICOLON, 'O', SS, 'Z', SS },   // ; :
+	{ SDLK_QUOTE, '7', SS, 'P', SS },       // ' "
+	{ SDLK_COMMA, 'N', SS, 'R', SS },       // , <
+	{ SDLK_PERIOD, 'M', SS, 'T', SS },      // . >
+	{ SDLK_SLASH, 'V', SS, 'C', SS },       // / ?
+	{ SDLK_LEFTBRACKET, '8', SS, 0, 0 },    // [ as (
+	{ SDLK_RIGHTBRACKET, '9', SS, 0, 0 },   // ] as )
+	{ SDLK_KP_PLUS, 'K', SS, 'K', SS },
+	{ SDLK_KP_MINUS, 'J', SS, 'J', SS },
+	{ SDLK_KP_MULTIPLY, 'B', SS, 'B', SS },
+	{ SDLK_KP_DIVIDE, 'V', SS, 'V', SS },
+	{ SDLK_KP_PERIOD, 'M', SS, 'M', SS },
+	{ SDLK_KP_EQUALS, 'L', SS, 'L', SS },
+};
+
+bool PcKeyEdit(int sym, bool shifted, ePcEditKey* out)
+{
+	for(const eEditEntry& e : edit_keys)
+	{
+		if(e.sym != sym)
+			continue;
+		const char key = shifted ? e.shifted : e.plain;
+		if(!key)
+			return false;
+		*out = { key, shifted ? e.shifted_flags : e.plain_flags };
+		return true;
+	}
+	return false;
+}
 
 const char* const pc_key_help[] =
 {
-	"arrows         d-pad (joystick; menu navigation)",
+	"keypad 8 2 4 6 d-pad (joystick; menu navigation), keypad 0 fire",
+	"arrows         cursor keys (CAPS SHIFT 5-8); menu navigation in a menu",
+	"Backspace      DELETE (CAPS SHIFT 0)",
+	", . ; ' - = / [ ]   the same characters (SYMBOL SHIFT keys), Shift as on a PC",
 	"Left Ctrl      A (fire; choose in menus)",
 	"Left Alt       B (ENTER)",
 	"Insert         X (key 1)",
@@ -53,10 +114,11 @@ const char* const pc_key_help[] =
 	"Right Ctrl, Right Alt    SYMBOL SHIFT",
 	"F10            window size 1x, 2x, 3x",
 	"F11            full screen on and off",
+	"F12            turbo while held (full speed, silent)",
 	nullptr
 };
 
-const char pc_key_caption[] = "Esc menu, Tab keyboard, arrows+Ctrl joystick, Esc+Tab quit";
+const char pc_key_caption[] = "Esc menu, Tab keyboard, keypad+Ctrl joystick, F12 turbo, Esc+Tab quit";
 
 int PcKeyButton(int sym)
 {
@@ -88,10 +150,11 @@ char PcKeySpectrum(int sym)
 	return 0;
 }
 
-ePcKeyboard::ePcKeyboard()
+ePcKeyboard::ePcKeyboard() : turbo_down(false)
 {
 	memset(down, 0, sizeof(down));
 	memset(held, 0, sizeof(held));
+	memset(edit_key, 0, sizeof(edit_key));
 }
 
 int ePcKeyboard::ShiftFlags() const
@@ -108,6 +171,36 @@ ePcKeyEvent ePcKeyboard::OnKey(int sym, bool pressed, bool dialog_open)
 {
 	ePcKeyEvent ev;
 	ev.pressed = pressed;
+	if(sym == TURBO_KEY)
+	{
+		if(pressed != turbo_down)
+			ev.turbo = pressed ? 1 : -1;
+		turbo_down = pressed;
+		return ev;
+	}
+	if(sym >= 0 && sym < SYM_LIMIT)
+	{
+		// An editing key types its Spectrum key with the shifts it needs; its
+		// release brings back the shifts held.
+		char& sent = edit_key[sym];
+		if(!pressed && sent)
+		{
+			ev.key = sent;
+			ev.flags = KF_FROM_UI | ShiftFlags();
+			sent = 0;
+			return ev;
+		}
+		ePcEditKey edit;
+		if(pressed && sent)
+			return ev; // repeated
+		if(pressed && !dialog_open && PcKeyEdit(sym, held[uint8_t('c')] != 0, &edit))
+		{
+			sent = edit.key;
+			ev.key = edit.key;
+			ev.flags = KF_FROM_UI | KF_PRESSED | edit.flags;
+			return ev;
+		}
+	}
 	ev.button = PcKeyButton(sym);
 	if(ev.button >= 0)
 		return ev;

@@ -98,3 +98,67 @@ TEST(PcKeys, TypingSequences)
 		}
 	}
 }
+
+TEST(PcKeys, EditingKeysAndPunctuationTypeTheirSpectrumKeys)
+{
+	struct Case { int sym; bool shifted; char key; int flags; };
+	const int CS = KF_CAPS_SHIFT, SS = KF_SYMBOL_SHIFT;
+	const Case cases[] = {
+		{ SDLK_BACKSPACE, false, '0', CS }, { SDLK_LEFT, false, '5', CS }, { SDLK_DOWN, false, '6', CS },
+		{ SDLK_UP, false, '7', CS }, { SDLK_RIGHT, true, '8', CS },
+		{ SDLK_QUOTE, false, '7', SS }, { SDLK_QUOTE, true, 'P', SS }, { SDLK_COMMA, false, 'N', SS },
+		{ SDLK_COMMA, true, 'R', SS }, { SDLK_PERIOD, true, 'T', SS }, { SDLK_SEMICOLON, true, 'Z', SS },
+		{ SDLK_MINUS, true, '0', SS }, { SDLK_EQUALS, true, 'K', SS }, { SDLK_SLASH, true, 'C', SS },
+		{ SDLK_LEFTBRACKET, false, '8', SS }, { SDLK_KP_MULTIPLY, false, 'B', SS },
+		{ SDLK_LEFTBRACKET, true, 0, 0 }, { SDLK_a, false, 0, 0 }, { SDLK_F5, false, 0, 0 },
+	};
+	for(const Case& c : cases)
+	{
+		SCOPED_TRACE(c.sym);
+		ePcEditKey e = { 0, 0 };
+		EXPECT_EQ(PcKeyEdit(c.sym, c.shifted, &e), c.key != 0);
+		EXPECT_EQ(e.key, c.key);
+		EXPECT_EQ(e.flags, c.flags);
+	}
+}
+
+TEST(PcKeys, EditingKeysOverrideTheHeldShiftsAndGiveThemBack)
+{
+	const int P = KF_FROM_UI | KF_PRESSED, R = KF_FROM_UI;
+	ePcKeyboard kb;
+	// Shift ' is ": SYMBOL SHIFT and P, without the CAPS SHIFT Shift holds.
+	EXPECT_EQ(kb.OnKey(SDLK_LSHIFT, true, false).flags, P | KF_CAPS_SHIFT);
+	ePcKeyEvent ev = kb.OnKey(SDLK_QUOTE, true, false);
+	EXPECT_EQ(ev.key, 'P');
+	EXPECT_EQ(ev.flags, P | KF_SYMBOL_SHIFT);
+	EXPECT_EQ(kb.OnKey(SDLK_QUOTE, true, false).key, 0) << "a repeated press";
+	ev = kb.OnKey(SDLK_QUOTE, false, false);
+	EXPECT_EQ(ev.key, 'P');
+	EXPECT_EQ(ev.flags, R | KF_CAPS_SHIFT) << "Shift is still held";
+	kb.OnKey(SDLK_LSHIFT, false, false);
+	// The arrows are cursor keys outside a dialog and the d-pad in one; each
+	// release matches its press, whatever opened or closed meanwhile.
+	ev = kb.OnKey(SDLK_UP, true, false);
+	EXPECT_EQ(ev.button, -1);
+	EXPECT_EQ(ev.key, '7');
+	EXPECT_EQ(ev.flags, P | KF_CAPS_SHIFT);
+	ev = kb.OnKey(SDLK_UP, false, true);
+	EXPECT_EQ(ev.key, '7');
+	EXPECT_EQ(ev.flags, R);
+	ev = kb.OnKey(SDLK_DOWN, true, true);
+	EXPECT_EQ(ev.button, BUTTON_DOWN);
+	ev = kb.OnKey(SDLK_DOWN, false, false);
+	EXPECT_EQ(ev.button, BUTTON_DOWN);
+	EXPECT_FALSE(ev.pressed);
+	EXPECT_EQ(kb.OnKey(SDLK_KP8, true, false).button, BUTTON_UP) << "the keypad is the joystick";
+	EXPECT_EQ(kb.OnKey(SDLK_KP0, true, false).button, BUTTON_A);
+}
+
+TEST(PcKeys, F12HeldIsTurbo)
+{
+	ePcKeyboard kb;
+	EXPECT_EQ(kb.OnKey(SDLK_F12, true, false).turbo, 1);
+	EXPECT_EQ(kb.OnKey(SDLK_F12, true, true).turbo, 0) << "a repeated press";
+	EXPECT_EQ(kb.OnKey(SDLK_F12, false, true).turbo, -1);
+	EXPECT_EQ(kb.OnKey(SDLK_F12, false, false).turbo, 0);
+}

@@ -204,6 +204,25 @@ TEST(Program, TheMenuStandsTheMachineStillTheKeyboardLetsItRunAtRealSpeed)
 	}
 }
 
+// L and R held together run the machine at full speed, the picture still
+// shown once per host frame; letting go returns to real speed.
+TEST(Program, LAndRHeldTogetherRunTurbo)
+{
+	eScratch s;
+	ASSERT_FALSE(s.dir.empty());
+	const pid_t pid = Start(s, kDummyDrivers, { "--quit-after", "100", "--report", "--key", "10:BUTTON_L:50",
+	                                            "--key", "11:BUTTON_R:40" });
+	ASSERT_GT(pid, 0);
+	int status = 0;
+	ASSERT_TRUE(Wait(pid, &status));
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(s.Path("stderr.txt"));
+	const eReport r = Report(Read(s.Path("stdout.txt")));
+	EXPECT_EQ(r.host_frames, 100.0);
+	// 40 host frames of turbo run far more than 40 machine frames.
+	EXPECT_GT(r.machine_frames, 100.0 + 200.0) << Read(s.Path("stdout.txt"));
+	EXPECT_NEAR(r.host_frames / r.seconds, 48.83, 4.0);
+}
+
 TEST(Program, WithoutADisplayItSaysSoInOneLine)
 {
 	eScratch s;
