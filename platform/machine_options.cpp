@@ -1,4 +1,4 @@
-// "mode 48k", "tape auto-start", "memory", "sound chip", "ay stereo", "turbosound" and "covox": settings of the machine's own
+// "mode 48k", "tape auto-start", "memory", "sound chip", "ay stereo", "turbo sound" and "covox": settings of the machine's own
 // hardware, applied to the machine the handler owns.
 #include "platform/machine_options.h"
 
@@ -170,7 +170,7 @@ private:
 	void (eDazuzo::*switch_on)(bool);
 };
 
-static eOptionHardware op_turbo_sound("turbosound", ORDER_TURBO_SOUND, &eDazuzo::TurboSound);
+static eOptionHardware op_turbo_sound("turbo sound", ORDER_TURBO_SOUND, &eDazuzo::TurboSound);
 static eOptionHardware op_covox("covox", ORDER_COVOX, &eDazuzo::Covox);
 
 static void ApplySoundSettings()

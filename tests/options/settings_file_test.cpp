@@ -196,7 +196,7 @@ TEST_F(SettingsFile, SaveWritesExactlyTheStoredOptionsInOrder)
 		{ "sound", "ay" },
 		{ "sound_chip", "ym" },
 		{ "ay_stereo", "abc" },
-		{ "turbosound", "on" },
+		{ "turbo_sound", "on" },
 		{ "covox", "on" },
 		{ "volume", "100%" },
 		{ "auto-load", "on" },

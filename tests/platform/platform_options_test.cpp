@@ -47,7 +47,7 @@ protected:
 		Option("volume")->SetValue("50%");
 		Option("mode 48k")->SetValue("off");
 		Option("memory")->SetValue("128k");
-		Option("turbosound")->SetValue("on");
+		Option("turbo sound")->SetValue("on");
 		Option("covox")->SetValue("on");
 		h->OnInit();
 	}
@@ -95,7 +95,7 @@ TEST_F(PlatformOptions, MenuOrderFlagsAndDefaults)
 		{ "sound", 20, true, true, "ay" },
 		{ "sound chip", 24, true, true, "ay" },
 		{ "ay stereo", 25, true, true, "abc" },
-		{ "turbosound", 26, false, true, "on" },
+		{ "turbo sound", 26, false, true, "on" },
 		{ "covox", 27, false, true, "on" },
 		{ "volume", 30, true, true, "50%" },
 		{ "tape", 40, true, false, "no tape" },
@@ -222,8 +222,8 @@ TEST_F(PlatformOptions, TurboSoundAndCovoxSwitchTheMachinesAddOns)
 	// With TurboSound a select write of 0xFE makes the second chip active.
 	M()->Devices().Out(0xFFFD, 0xFE, 0);
 	EXPECT_EQ(1, M()->Get<eAY>()->ActiveChip());
-	Option("turbosound")->Change(true);
-	EXPECT_EQ(Value("turbosound"), "off");
+	Option("turbo sound")->Change(true);
+	EXPECT_EQ(Value("turbo sound"), "off");
 	EXPECT_FALSE(M()->TurboSound());
 	EXPECT_EQ(0, M()->Get<eAY>()->ActiveChip());
 	M()->Devices().Out(0xFFFD, 0xFE, 0);
@@ -236,7 +236,7 @@ TEST_F(PlatformOptions, TurboSoundAndCovoxSwitchTheMachinesAddOns)
 	EXPECT_FALSE(M()->Covox());
 	EXPECT_EQ(*M()->Devices().Writers(0x00FB), nullptr);
 	Option("covox")->Change(true);
-	Option("turbosound")->Change(true);
+	Option("turbo sound")->Change(true);
 	EXPECT_TRUE(M()->Covox());
 	EXPECT_TRUE(M()->TurboSound());
 }
