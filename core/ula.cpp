@@ -29,7 +29,7 @@ static const int kFrameComplete = 0x7FFF0000;
 
 eUla::eUla(eMemory* m)
 	: memory(m), line_tacts(LINE_TACTS), paper_tact(PAPER_TACT), border(0), screen_normal(true),
-	  screen(nullptr), colours(nullptr), segment(nullptr), rendered_tact(0), flash_counter(0),
+	  screen(nullptr), colours(nullptr), segment(nullptr), read_segment(nullptr), rendered_tact(0), flash_counter(0),
 	  mode_48k(false)
 {
 	// Held as words: the paper is drawn in word stores.
@@ -72,7 +72,7 @@ void eUla::Init()
 	}
 	colours = colour_words[0];
 	BuildSegments();
-	segment = segments;
+	segment = read_segment = segments;
 	rendered_tact = 0;
 	screen_normal = true;
 	screen = memory->Get(eMemory::P_RAM0 + 5);
@@ -170,7 +170,7 @@ void eUla::UpdateRay(int tact)
 void eUla::FrameUpdate()
 {
 	UpdateRay(kFrameComplete);
-	segment = segments;
+	segment = read_segment = segments;
 	rendered_tact = 0;
 	if(++flash_counter >= FLASH_FRAMES)
 	{
@@ -196,13 +196,18 @@ void eUla::ScreenNormal(bool normal)
 // write (a disk loop polls its status port thousands of times a frame).
 // Drawing ends at tact, but a paper byte is drawn whole and a retrace is
 // crossed whole, so those can move on to the segment after.
-const eUla::eSegment* eUla::SegmentAt(int tact) const
+const eUla::eSegment* eUla::SegmentAt(int tact)
 {
 	const eSegment* s = segment;
 	if(tact <= rendered_tact)
 		return s;
+	// Reads come in time order within a frame: the walk goes on from where
+	// the last one stopped while that lies ahead of the drawing.
+	if(read_segment > s && read_segment->tact <= tact)
+		s = read_segment;
 	while(s[1].tact <= tact)
 		++s;
+	read_segment = s;
 	if(tact > s->tact)
 	{
 		if(s->kind == S_SKIP || (s->kind == S_PAPER && s->tact + ((tact - s->tact + 3) & ~3) >= s[1].tact))
@@ -279,6 +284,6 @@ bool eUla::LoadState(eStateReader& in, bool apply)
 	flash_counter = flash;
 	colours = colour_words[inverted ? 1 : 0];
 	rendered_tact = tact;
-	segment = segments + index;
+	segment = read_segment = segments + index;
 	return true;
 }

@@ -87,7 +87,7 @@ private:
 	eUla(const eUla&) = delete;
 	eUla& operator=(const eUla&) = delete;
 	void BuildSegments();
-	const eSegment* SegmentAt(int tact) const;
+	const eSegment* SegmentAt(int tact);
 	void AddSegment(int& n, byte* dst, int tact, int kind, int line);
 	void CatchUp(int tact)
 	{
@@ -117,6 +117,7 @@ private:
 	const eColourWords* colours;
 	eSegment segments[SEGMENT_COUNT];
 	const eSegment* segment;
+	const eSegment* read_segment;   // where the last floating bus read found the ray
 	int rendered_tact;
 	int flash_counter;
 	bool mode_48k;

@@ -13,6 +13,26 @@ const int MEMORY_LEVEL = 6;
 // What deflate (2^(w+2) + 2^(m+9) bytes) and inflate (a 32 KB window and its
 // state) allocate for themselves, rounded up.
 const size_t ZLIB_MEMORY = 128 * 1024;
+// A difference is compressed in blocks: only blocks that changed go through
+// zlib, behind a bitmap that names them. Most of a state (the RAM pages a
+// program leaves alone) is the same a few frames later, and scanning it for
+// zeros costs a fraction of what deflating it does, on the console's ARM
+// most of all.
+const size_t BLOCK = 256;
+const size_t BLOCK_WORDS = BLOCK / sizeof(dword);
+
+size_t Blocks(size_t size)
+{
+	return (size + BLOCK - 1) / BLOCK;
+}
+size_t BitmapBytes(size_t size)
+{
+	return (Blocks(size) + 7) / 8;
+}
+bool Marked(const byte* bitmap, size_t b)
+{
+	return (bitmap[b / 8] >> (b % 8)) & 1;
+}
 }
 
 eRewind::eRewind(size_t _budget, int _interval)
@@ -56,7 +76,7 @@ void eRewind::Clear()
 bool eRewind::Allocate(size_t size)
 {
 	Release();
-	const size_t room = compressBound(uLong(size));
+	const size_t room = BitmapBytes(size) + compressBound(uLong(size));
 	// Two whole states, one compressed difference and zlib's own tables come
 	// out of the budget first; the ring must still hold a few differences.
 	const size_t buffers = 2 * size + room + ZLIB_MEMORY;
@@ -95,13 +115,62 @@ bool eRewind::Allocate(size_t size)
 	return true;
 }
 
-size_t eRewind::Compress(const byte* in, size_t size)
+size_t eRewind::PackDifference()
 {
+	// head ^= scratch, and the bitmap of the blocks where they differ.
+	byte* const bitmap = packed;
+	const size_t bitmap_bytes = BitmapBytes(state_size);
+	memset(bitmap, 0, bitmap_bytes);
+	const size_t blocks = Blocks(state_size);
+	// new[] gives memory aligned for any type: whole blocks go a word at a time.
+	dword* const h = static_cast<dword*>(__builtin_assume_aligned(static_cast<void*>(head), sizeof(dword)));
+	const dword* const n = static_cast<const dword*>(__builtin_assume_aligned(static_cast<void*>(scratch), sizeof(dword)));
+	for(size_t b = 0; b < blocks; ++b)
+	{
+		const size_t offset = b * BLOCK;
+		dword any = 0;
+		if(state_size - offset >= BLOCK)
+		{
+			dword* hw = h + b * BLOCK_WORDS;
+			const dword* nw = n + b * BLOCK_WORDS;
+			for(size_t i = 0; i < BLOCK_WORDS; ++i)
+			{
+				hw[i] ^= nw[i];
+				any |= hw[i];
+			}
+		}
+		else
+		{
+			for(size_t i = offset; i < state_size; ++i)
+			{
+				head[i] ^= scratch[i];
+				any |= head[i];
+			}
+		}
+		if(any)
+			bitmap[b / 8] |= byte(1 << (b % 8));
+	}
+
+	// The changed blocks, run by run, as one deflate stream.
 	deflateReset(deflater);
-	deflater->next_in = const_cast<Bytef*>(in);
-	deflater->avail_in = uInt(size);
-	deflater->next_out = packed;
-	deflater->avail_out = uInt(packed_room);
+	deflater->next_out = packed + bitmap_bytes;
+	deflater->avail_out = uInt(packed_room - bitmap_bytes);
+	for(size_t b = 0; b < blocks;)
+	{
+		if(!Marked(bitmap, b))
+		{
+			++b;
+			continue;
+		}
+		const size_t start = b;
+		while(b < blocks && Marked(bitmap, b))
+			++b;
+		const size_t end = b * BLOCK < state_size ? b * BLOCK : state_size;
+		deflater->next_in = head + start * BLOCK;
+		deflater->avail_in = uInt(end - start * BLOCK);
+		if(deflate(deflater, Z_NO_FLUSH) != Z_OK || deflater->avail_in)
+			return 0;
+	}
 	if(deflate(deflater, Z_FINISH) != Z_STREAM_END)
 		return 0;
 	return packed_room - deflater->avail_out;
@@ -109,12 +178,45 @@ size_t eRewind::Compress(const byte* in, size_t size)
 
 bool eRewind::Expand(const eEntry& e, byte* out)
 {
+	const byte* const bitmap = ring + e.offset;
+	const size_t bitmap_bytes = BitmapBytes(state_size);
+	if(e.size < bitmap_bytes)
+		return false;
 	inflateReset(inflater);
-	inflater->next_in = ring + e.offset;
-	inflater->avail_in = uInt(e.size);
+	inflater->next_in = ring + e.offset + bitmap_bytes;
+	inflater->avail_in = uInt(e.size - bitmap_bytes);
 	inflater->next_out = out;
 	inflater->avail_out = uInt(state_size);
-	return inflate(inflater, Z_FINISH) == Z_STREAM_END && inflater->avail_out == 0;
+	if(inflate(inflater, Z_FINISH) != Z_STREAM_END)
+		return false;
+	const size_t produced = state_size - inflater->avail_out;
+	const size_t blocks = Blocks(state_size);
+	size_t expected = 0;
+	for(size_t b = 0; b < blocks; ++b)
+	{
+		if(Marked(bitmap, b))
+			expected += b + 1 < blocks ? BLOCK : state_size - b * BLOCK;
+	}
+	if(produced != expected)
+		return false;
+	// The changed blocks lie packed at the start: moved to their places from
+	// the last one down, each lands at or beyond where it lies, so nothing
+	// still to move is overwritten; the blocks between become zeros.
+	size_t pos = produced;
+	for(size_t b = blocks; b-- > 0;)
+	{
+		const size_t offset = b * BLOCK;
+		const size_t length = b + 1 < blocks ? BLOCK : state_size - offset;
+		if(Marked(bitmap, b))
+		{
+			pos -= length;
+			if(pos != offset)
+				memmove(out + offset, out + pos, length);
+		}
+		else
+			memset(out + offset, 0, length);
+	}
+	return true;
 }
 
 void eRewind::DropOldest()
@@ -164,9 +266,7 @@ void eRewind::Frame(const eDazuzo& machine)
 	if(have_head)
 	{
 		// The head becomes the difference that gives it back from the new state.
-		for(size_t i = 0; i < state_size; ++i)
-			head[i] ^= scratch[i];
-		const size_t n = Compress(head, state_size);
+		const size_t n = PackDifference();
 		if(n)
 			Push(n);
 		else

@@ -64,7 +64,9 @@ private:
 	void Release();
 	void Push(size_t size);
 	void DropOldest();
-	size_t Compress(const byte* in, size_t size);
+	// Turns head into its difference from scratch and compresses that into
+	// packed; returns the packed size, 0 when it does not fit.
+	size_t PackDifference();
 	bool Expand(const eEntry& e, byte* out);
 
 	size_t budget;

@@ -144,7 +144,10 @@ TEST(Rewind, SmallBudgetKeepsTheNewestAndStaysWithin)
 	std::unique_ptr<eDazuzo> m = xBusy::Machine(program);
 	const size_t budget = 3 * m->StateSize() + 300 * 1024;
 	eRewind rewind(budget, 2);
-	for(int f = 0; f < 600; ++f)
+	// Enough frames that the differences outgrow the ring, however well
+	// they compress.
+	const int frames = 2000;
+	for(int f = 0; f < frames; ++f)
 	{
 		Frame(*m);
 		rewind.Frame(*m);
@@ -152,7 +155,7 @@ TEST(Rewind, SmallBudgetKeepsTheNewestAndStaysWithin)
 	}
 	const int reach = rewind.Reach();
 	EXPECT_GT(reach, 0);
-	EXPECT_LT(reach, 600);
+	EXPECT_LT(reach, frames / 2);
 	// Back to the oldest state kept, and no further.
 	ASSERT_TRUE(rewind.StepBack(*m, 100000));
 	EXPECT_FALSE(rewind.StepBack(*m, 1));
