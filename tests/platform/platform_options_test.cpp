@@ -6,6 +6,7 @@
 #include "platform/dazuzo_handler.h"
 #include "platform/platform_options.h"
 #include "sound/ay.h"
+#include "sound/covox.h"
 #include "tests/platform/quiet_session.h"
 #include "tests/platform/tape_builder.h"
 #include "tests/platform/test_files.h"
@@ -213,6 +214,27 @@ TEST_F(PlatformOptions, MemoryChoosesHowManyBitsOfThePagingPortPage)
 	Option("memory")->Change(true);
 	EXPECT_FALSE(M()->Memory512k());
 	EXPECT_EQ(memory->PageOf(3), eMemory::P_RAM0 + 3);
+}
+
+TEST_F(PlatformOptions, TheMixHearsBothChipsWithTheAyAndTheCovoxWithAll)
+{
+	// The mix's sources: the three of eAudioSource, then the second AY and the Covox.
+	ASSERT_EQ(h->Mixer().Count(), int(MS_COUNT));
+	EXPECT_EQ(h->Mixer().Source(MS_AY2), M()->SecondAY());
+	EXPECT_EQ(h->Mixer().Source(MS_COVOX), static_cast<eDeviceSound*>(M()->Get<eCovox>()));
+	struct { const char* sound; unsigned heard; } cases[] = {
+		{ "ay", (1u << AS_AY) | (1u << MS_AY2) },
+		{ "beeper", 1u << AS_BEEPER },
+		{ "tape", 1u << AS_TAPE },
+	};
+	for(const auto& c : cases)
+	{
+		Option("sound")->SetValue(c.sound);
+		EXPECT_EQ(HeardSources() & ((1u << MS_COUNT) - 1), c.heard) << c.sound;
+	}
+	Option("sound")->SetValue("all");
+	EXPECT_EQ(HeardSources() & ((1u << MS_COUNT) - 1), (1u << MS_COUNT) - 1);
+	Option("sound")->SetValue("ay");
 }
 
 TEST_F(PlatformOptions, TurboSoundAndCovoxSwitchTheMachinesAddOns)
