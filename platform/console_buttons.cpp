@@ -1,6 +1,7 @@
 // The console buttons' key table and the events a press or release makes.
 #include "platform/console_buttons.h"
 
+#include "platform/button_map.h"
 #include "platform/handler.h"
 
 namespace xPlatform
@@ -33,7 +34,25 @@ eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystic
 		if(state.r)
 			ev.flags |= KF_SYMBOL_SHIFT;
 	}
-	ev.key = ButtonKey(button);
+	// Outside dialogs A, B, X and Y send the game's own mapping. A release
+	// sends what its press did, so a dialog opening or closing in between
+	// cannot leave a key held.
+	ev.key = dialog_open ? ButtonKey(button) : MappedButtonKey(button);
+	if(button >= 0 && button < BUTTON_COUNT)
+	{
+		if(pressed)
+		{
+			state.sent[button] = ev.key;
+			state.to_machine[button] = !dialog_open;
+		}
+		else if(state.sent[button])
+		{
+			ev.key = state.sent[button];
+			state.sent[button] = 0;
+			if(state.to_machine[button])
+				ev.flags |= KF_HELD_IN_MACHINE;
+		}
+	}
 	// Another button with R held makes a SYMBOL SHIFT combination, not a rewind.
 	if(pressed && state.r && button != BUTTON_R)
 		ev.rewind = -1;

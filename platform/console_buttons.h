@@ -40,7 +40,8 @@ enum eConsoleButton
 };
 
 // The key a button sends: 0 for the diagonals, for L and R and for numbers
-// outside the console's.
+// outside the console's. Outside dialogs A, B, X and Y send the current
+// game's mapping instead (platform/button_map.h).
 char ButtonKey(int button);
 
 struct eButtonState
@@ -52,6 +53,8 @@ struct eButtonState
 	bool l_shifted = false;  // another button went down while L was held
 	bool r_shifted = false;
 	bool turbo = false;
+	char sent[BUTTON_COUNT] = {};       // the key each held button's press sent
+	bool to_machine[BUTTON_COUNT] = {}; // and whether no dialog took it
 };
 
 // What one button event asks of the handler: always OnKey(key, flags)

@@ -173,7 +173,7 @@ void eDazuzoHandler::OnKey(char key, int flags)
 	if(!(flags & KF_FROM_UI) && desktop)
 	{
 		desktop->OnKey(key, flags);
-		if(desktop->DialogOpen())
+		if(desktop->DialogOpen() && !(flags & KF_HELD_IN_MACHINE))
 			return;
 	}
 	if(dazuzo)

@@ -18,6 +18,9 @@ enum eKeyFlag
 	KF_SINCLAIR2 = 0x80,
 	KF_FROM_UI = 0x100,       // sent by the user interface itself: not offered to it again
 	KF_TAP = 0x200,           // a press of a fixed short length; its release is ignored
+	// A release whose press reached the machine: it reaches the machine too,
+	// even when a dialog opened in between and takes the keys.
+	KF_HELD_IN_MACHINE = 0x400,
 	KF_JOYSTICK_MODES = KF_KEMPSTON | KF_CURSOR | KF_QAOP | KF_SINCLAIR2
 };
 

@@ -9,6 +9,7 @@
 #include "ui/menu.h"
 #include "ui/option_dialogs.h"
 #include "ui/option_open_file.h"
+#include "ui/remap_dialog.h"
 #include "ui/state_slots_dialog.h"
 #include "ui/tape_browser.h"
 
@@ -137,6 +138,7 @@ void eMainDialog::Update()
 		case kHelpId: c = new eHelpDialog; break;
 		case kSaveSlotsId: c = new eStateSlotsDialog(true); break;
 		case kLoadSlotsId: c = new eStateSlotsDialog(false); break;
+		case kRemapId: c = new eRemapDialog; break;
 		default: break;
 		}
 		if(c)

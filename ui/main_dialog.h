@@ -1,8 +1,9 @@
 // The permanent, invisible dialog in the desktop. It holds at most one of the
 // options menu ('m'), the on-screen keyboard ('k'), or a dialog the menu
-// opens: the file browser ("open file"), the tape's blocks or the help
-// page; 'm' and 'k' toggle theirs and replace whatever else is open. It sends the keyboard's keys to the machine and the browser's
-// chosen file to the handler. Dialogs are deleted and created only in
+// opens: the file browser ("open file"), the button mapping, the tape's
+// blocks or the help page; 'm' and 'k' toggle theirs and replace whatever
+// else is open. It sends the keyboard's keys to the machine and the
+// browser's chosen file to the handler. Dialogs are deleted and created only in
 // Update, between frames, never inside their own notifications.
 #pragma once
 

@@ -5,16 +5,17 @@
 namespace xUi
 {
 
-// Their places: the slots right below "open file", the tape blocks below
-// the tape line, help above quit.
+// Their places: the slots right below "open file", the buttons below the
+// joystick, the tape blocks below the tape line, help above quit.
 static eOptionDialog save_state("save state", 1, kSaveSlotsId);
 static eOptionDialog load_state("load state", 2, kLoadSlotsId);
+static eOptionDialog remap_buttons("buttons", 11, kRemapId);
 static eOptionDialog tape_blocks("tape blocks", 41, kTapeBrowserId);
 static eOptionDialog help("help", 99, kHelpId);
 
 uint8_t TakeDialogRequest()
 {
-	for(eOptionDialog* o : { &save_state, &load_state, &tape_blocks, &help })
+	for(eOptionDialog* o : { &save_state, &load_state, &remap_buttons, &tape_blocks, &help })
 		if(uint8_t r = o->request)
 		{
 			o->request = 0;

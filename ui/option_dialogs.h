@@ -1,6 +1,7 @@
 // The menu's entries that open a dialog of their own: the save slots to save
-// into or load from, the tape's blocks and the help page. Pressing one asks the main dialog to
-// replace the menu by its dialog at the next frame; none is stored.
+// into or load from, the button mapping, the tape's blocks and the help
+// page. Pressing one asks the main dialog to replace the menu by its dialog
+// at the next frame; none is stored.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,7 @@ enum eDialogId
 	kHelpId = 5,
 	kSaveSlotsId = 6,
 	kLoadSlotsId = 7,
+	kRemapId = 8,
 };
 
 // The dialog asked for since the last call, 0 for none; the request is taken.

@@ -176,3 +176,26 @@ TEST(Buttons, RHeldAloneRewinds)
 		++i;
 	}
 }
+
+TEST(Buttons, AReleaseSendsWhatItsPressDidAndReachesTheMachineIfThePressDid)
+{
+	struct Case { const char* what; bool dialog_at_press, dialog_at_release; int release_flags; };
+	const Case cases[] = {
+		{ "no dialog at either", false, false, KF_KEMPSTON | KF_HELD_IN_MACHINE },
+		{ "a dialog opened in between", false, true, KF_KEMPSTON | KF_HELD_IN_MACHINE },
+		{ "the dialog closed in between", true, false, KF_KEMPSTON },
+		{ "a dialog at both", true, true, KF_KEMPSTON },
+	};
+	for(const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		eButtonState s;
+		const eButtonEvent down = OnButton(s, BUTTON_X, true, KF_KEMPSTON, c.dialog_at_press);
+		EXPECT_EQ(down.key, '1');
+		const eButtonEvent up = OnButton(s, BUTTON_X, false, KF_KEMPSTON, c.dialog_at_release);
+		EXPECT_EQ(up.key, '1');
+		EXPECT_EQ(up.flags, c.release_flags);
+		// A stray release afterwards carries nothing of the press.
+		EXPECT_EQ(OnButton(s, BUTTON_X, false, KF_KEMPSTON, false).flags, KF_KEMPSTON);
+	}
+}

@@ -56,6 +56,7 @@ TEST_F(MenuTest, OneButtonPerOptionFromOpenFileToQuit)
 		"save state        >",
 		"load state        >",
 		"joystick   kempston",
+		"buttons           >",
 		"sound           all",
 		"sound chip       ay",
 		"ay stereo       abc",
@@ -94,11 +95,13 @@ TEST_F(MenuTest, OneButtonPerOptionFromOpenFileToQuit)
 TEST_F(MenuTest, LeftAndRightStepValues)
 {
 	Tap("m");
-	Tap("ddddddd");
+	int line = 0;
+	for(; line < 30 && std::string(FocusedText()).compare(0, 6, "volume"); ++line)
+		Tap("d");
 	ASSERT_EQ(std::string(FocusedText()), "volume          50%");
 	Tap("r");
 	EXPECT_EQ(std::string(FocusedText()), "volume          60%");
-	EXPECT_TRUE(TextAt(16, 14 + 6 * 7, "volume          60%"));
+	EXPECT_TRUE(TextAt(16, 14 + 6 * line, "volume          60%"));
 	Tap("l");
 	EXPECT_EQ(std::string(FocusedText()), "volume          50%");
 	EXPECT_STREQ(xOptions::FindOption("volume")->Value(), "50%");

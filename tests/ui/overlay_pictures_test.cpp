@@ -125,6 +125,17 @@ TEST_F(PictureTest, TapeBrowser)
 	EXPECT_EQ(Joined(Check(rgb.data(), TapeBrowserPicture())), "");
 }
 
+TEST_F(PictureTest, Buttons)
+{
+	Frames(50);
+	Tap("m");
+	for(int i = MenuLine("buttons"); i > 0; --i)
+		Tap("d");
+	Tap("f");
+	const std::vector<uint8_t> rgb = Picture("buttons.png");
+	EXPECT_EQ(Joined(Check(rgb.data(), ButtonsPicture())), "");
+}
+
 TEST_F(PictureTest, Help)
 {
 	Frames(50);
@@ -215,6 +226,13 @@ TEST_F(HeadlessPictureTest, TapeBrowser)
 		"headless_tape_browser.png");
 	ASSERT_EQ(rgb.size(), size_t(kRgbBytes));
 	EXPECT_EQ(Joined(Check(rgb.data(), TapeBrowserPicture())), "");
+}
+
+TEST_F(HeadlessPictureTest, Buttons)
+{
+	const std::vector<uint8_t> rgb = Run(MenuKeys(MenuLine("buttons")), "headless_buttons.png");
+	ASSERT_EQ(rgb.size(), size_t(kRgbBytes));
+	EXPECT_EQ(Joined(Check(rgb.data(), ButtonsPicture())), "");
 }
 
 TEST_F(HeadlessPictureTest, Help)

@@ -58,8 +58,8 @@ inline ePictureExpect MenuPicture()
 		{
 			{ 16, 14, "open file         >" },
 			{ 16, 32, "joystick   kempston" },
-			{ 16, 56, "volume          50%" },
-			{ 16, 122, "quit" },
+			{ 16, 62, "volume          50%" },
+			{ 16, 128, "quit" },
 		},
 	};
 }
@@ -115,6 +115,26 @@ inline ePictureExpect TapeBrowserPicture()
 			{ 14, 14, "rewind to the start" },
 			{ 14, 20, ">1 Program: \"marker\" 10,22, crc ok" },
 			{ 14, 32, " 3 data block, 5 bytes" },
+		},
+	};
+}
+
+// The buttons dialog of a session with no file opened: A focused, and the
+// status line naming the game the mapping is for.
+inline ePictureExpect ButtonsPicture()
+{
+	return {
+		{
+			{ 14, 14, kRgbFocus, "button A focused" },
+			{ 14, 20, kRgbDialog, "button B on the panel" },
+			{ 0, 239, kRgbDialog, "the status line" },
+		},
+		{
+			{ 16, 14, "button A       fire" },
+			{ 16, 20, "button B      ENTER" },
+			{ 16, 26, "button X          1" },
+			{ 16, 32, "button Y      SPACE" },
+			{ 2, 232, "buttons for vantor" },
 		},
 	};
 }
