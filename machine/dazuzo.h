@@ -55,9 +55,10 @@ public:
 	void Covox(bool on);
 	bool Covox() const;
 
-	// type is the lower-case file extension: "sna" or "z80".
+	// type is the lower-case file extension: "sna", "z80" or "szx".
 	bool LoadSnapshot(const char* type, const void* data, size_t size);
-	bool SaveSnapshot(const char* path);
+	// type "sna" or "szx".
+	bool SaveSnapshot(const char* path, const char* type = "sna");
 
 	// The full machine state between frames (see machine/machine_state.h):
 	// the fixed-size form without disk contents.

@@ -20,6 +20,8 @@ bool eDazuzo::LoadSnapshot(const char* type, const void* data, size_t size)
 		ok = xSnapshot::LoadSna(*this, bytes, size);
 	else if(bytes && !strcmp(type, "z80"))
 		ok = xSnapshot::LoadZ80(*this, bytes, size);
+	else if(bytes && !strcmp(type, "szx"))
+		ok = xSnapshot::LoadSzx(*this, bytes, size);
 	// Close the frame the load happened in, as a real frame would, without advancing time.
 	devices.FrameUpdate();
 	devices.FrameEnd(dword(cpu->T() + cpu->FrameTacts()));
@@ -43,8 +45,16 @@ bool WriteImage(FILE* f, const void* context)
 
 }//namespace
 
-bool eDazuzo::SaveSnapshot(const char* path)
+bool eDazuzo::SaveSnapshot(const char* path, const char* type)
 {
+	if(type && !strcmp(type, "szx"))
+	{
+		std::vector<byte> szx;
+		if(!xSnapshot::BuildSzx(*this, szx))
+			return false;
+		const eImage image = { szx.data(), szx.size() };
+		return xReplaceFile::ReplaceFile(path, WriteImage, &image);
+	}
 	byte* buffer = new byte[xSnapshot::SNA_BUFFER_SIZE];
 	memset(buffer, 0, xSnapshot::SNA_BUFFER_SIZE);
 	const eImage image = { buffer, xSnapshot::BuildSna(*this, buffer) };

@@ -3,6 +3,8 @@
 // writes only inside the RAM banks.
 #pragma once
 
+#include <vector>
+
 #include "core/device.h"
 
 class eDazuzo;
@@ -40,6 +42,10 @@ inline word Word(const byte* p)
 
 bool LoadSna(eDazuzo& machine, const byte* data, size_t size);
 bool LoadZ80(eDazuzo& machine, const byte* data, size_t size);
+// SZX (zx-state): see machine/snapshot_szx.cpp for what it holds.
+bool LoadSzx(eDazuzo& machine, const byte* data, size_t size);
+// The machine as an SZX file in out; returns its size, 0 on failure.
+size_t BuildSzx(eDazuzo& machine, std::vector<byte>& out);
 // Fills buffer (SNA_BUFFER_SIZE bytes) with the machine's state as SNA and
 // returns the image size. In 48K mode PC is pushed onto the machine's stack;
 // with 512K of RAM the further banks follow the 128K image.

@@ -1,4 +1,4 @@
-// The eight file types: snapshots, disk images, tape images and the PNG
+// The file types: snapshots, disk images, tape images and the PNG
 // screenshot. Each hands the bytes to the machine part that reads them.
 #include "platform/file_type.h"
 
@@ -73,6 +73,17 @@ public:
 	}
 	const char* Extension() const override { return "sna"; }
 } ft_sna;
+
+static class eFileTypeSZX : public eFileTypeZ80
+{
+public:
+	bool Save(const char* name) override
+	{
+		eDazuzo* machine = Machine();
+		return machine && machine->SaveSnapshot(name, "szx");
+	}
+	const char* Extension() const override { return "szx"; }
+} ft_szx;
 
 // Disk images go into the drive the "drive" option selects.
 static class eFileTypeTRD : public eFileType
