@@ -8,6 +8,9 @@
 #include "z80/handlers.h"
 #include "z80/op_tables.h"
 
+#include <array>
+#include <utility>
+
 namespace xZ80
 {
 
@@ -68,295 +71,53 @@ void PrefixCb(eZ80& c)
 	c.cb_ops[op](c);
 }
 
-const eZ80::eOp cb_table[256] = {
-	// 00
-	ShiftR<S_RLC, R_B>,
-	ShiftR<S_RLC, R_C>,
-	ShiftR<S_RLC, R_D>,
-	ShiftR<S_RLC, R_E>,
-	ShiftR<S_RLC, R_H>,
-	ShiftR<S_RLC, R_L>,
-	ShiftMem<S_RLC>,
-	ShiftR<S_RLC, R_A>,
-	// 08
-	ShiftR<S_RRC, R_B>,
-	ShiftR<S_RRC, R_C>,
-	ShiftR<S_RRC, R_D>,
-	ShiftR<S_RRC, R_E>,
-	ShiftR<S_RRC, R_H>,
-	ShiftR<S_RRC, R_L>,
-	ShiftMem<S_RRC>,
-	ShiftR<S_RRC, R_A>,
-	// 10
-	ShiftR<S_RL, R_B>,
-	ShiftR<S_RL, R_C>,
-	ShiftR<S_RL, R_D>,
-	ShiftR<S_RL, R_E>,
-	ShiftR<S_RL, R_H>,
-	ShiftR<S_RL, R_L>,
-	ShiftMem<S_RL>,
-	ShiftR<S_RL, R_A>,
-	// 18
-	ShiftR<S_RR, R_B>,
-	ShiftR<S_RR, R_C>,
-	ShiftR<S_RR, R_D>,
-	ShiftR<S_RR, R_E>,
-	ShiftR<S_RR, R_H>,
-	ShiftR<S_RR, R_L>,
-	ShiftMem<S_RR>,
-	ShiftR<S_RR, R_A>,
-	// 20
-	ShiftR<S_SLA, R_B>,
-	ShiftR<S_SLA, R_C>,
-	ShiftR<S_SLA, R_D>,
-	ShiftR<S_SLA, R_E>,
-	ShiftR<S_SLA, R_H>,
-	ShiftR<S_SLA, R_L>,
-	ShiftMem<S_SLA>,
-	ShiftR<S_SLA, R_A>,
-	// 28
-	ShiftR<S_SRA, R_B>,
-	ShiftR<S_SRA, R_C>,
-	ShiftR<S_SRA, R_D>,
-	ShiftR<S_SRA, R_E>,
-	ShiftR<S_SRA, R_H>,
-	ShiftR<S_SRA, R_L>,
-	ShiftMem<S_SRA>,
-	ShiftR<S_SRA, R_A>,
-	// 30
-	ShiftR<S_SLL, R_B>,
-	ShiftR<S_SLL, R_C>,
-	ShiftR<S_SLL, R_D>,
-	ShiftR<S_SLL, R_E>,
-	ShiftR<S_SLL, R_H>,
-	ShiftR<S_SLL, R_L>,
-	ShiftMem<S_SLL>,
-	ShiftR<S_SLL, R_A>,
-	// 38
-	ShiftR<S_SRL, R_B>,
-	ShiftR<S_SRL, R_C>,
-	ShiftR<S_SRL, R_D>,
-	ShiftR<S_SRL, R_E>,
-	ShiftR<S_SRL, R_H>,
-	ShiftR<S_SRL, R_L>,
-	ShiftMem<S_SRL>,
-	ShiftR<S_SRL, R_A>,
-	// 40
-	BitR<0, R_B>,
-	BitR<0, R_C>,
-	BitR<0, R_D>,
-	BitR<0, R_E>,
-	BitR<0, R_H>,
-	BitR<0, R_L>,
-	BitMem<0>,
-	BitR<0, R_A>,
-	// 48
-	BitR<1, R_B>,
-	BitR<1, R_C>,
-	BitR<1, R_D>,
-	BitR<1, R_E>,
-	BitR<1, R_H>,
-	BitR<1, R_L>,
-	BitMem<1>,
-	BitR<1, R_A>,
-	// 50
-	BitR<2, R_B>,
-	BitR<2, R_C>,
-	BitR<2, R_D>,
-	BitR<2, R_E>,
-	BitR<2, R_H>,
-	BitR<2, R_L>,
-	BitMem<2>,
-	BitR<2, R_A>,
-	// 58
-	BitR<3, R_B>,
-	BitR<3, R_C>,
-	BitR<3, R_D>,
-	BitR<3, R_E>,
-	BitR<3, R_H>,
-	BitR<3, R_L>,
-	BitMem<3>,
-	BitR<3, R_A>,
-	// 60
-	BitR<4, R_B>,
-	BitR<4, R_C>,
-	BitR<4, R_D>,
-	BitR<4, R_E>,
-	BitR<4, R_H>,
-	BitR<4, R_L>,
-	BitMem<4>,
-	BitR<4, R_A>,
-	// 68
-	BitR<5, R_B>,
-	BitR<5, R_C>,
-	BitR<5, R_D>,
-	BitR<5, R_E>,
-	BitR<5, R_H>,
-	BitR<5, R_L>,
-	BitMem<5>,
-	BitR<5, R_A>,
-	// 70
-	BitR<6, R_B>,
-	BitR<6, R_C>,
-	BitR<6, R_D>,
-	BitR<6, R_E>,
-	BitR<6, R_H>,
-	BitR<6, R_L>,
-	BitMem<6>,
-	BitR<6, R_A>,
-	// 78
-	BitR<7, R_B>,
-	BitR<7, R_C>,
-	BitR<7, R_D>,
-	BitR<7, R_E>,
-	BitR<7, R_H>,
-	BitR<7, R_L>,
-	BitMem<7>,
-	BitR<7, R_A>,
-	// 80
-	ResR<0, R_B>,
-	ResR<0, R_C>,
-	ResR<0, R_D>,
-	ResR<0, R_E>,
-	ResR<0, R_H>,
-	ResR<0, R_L>,
-	ResMem<0>,
-	ResR<0, R_A>,
-	// 88
-	ResR<1, R_B>,
-	ResR<1, R_C>,
-	ResR<1, R_D>,
-	ResR<1, R_E>,
-	ResR<1, R_H>,
-	ResR<1, R_L>,
-	ResMem<1>,
-	ResR<1, R_A>,
-	// 90
-	ResR<2, R_B>,
-	ResR<2, R_C>,
-	ResR<2, R_D>,
-	ResR<2, R_E>,
-	ResR<2, R_H>,
-	ResR<2, R_L>,
-	ResMem<2>,
-	ResR<2, R_A>,
-	// 98
-	ResR<3, R_B>,
-	ResR<3, R_C>,
-	ResR<3, R_D>,
-	ResR<3, R_E>,
-	ResR<3, R_H>,
-	ResR<3, R_L>,
-	ResMem<3>,
-	ResR<3, R_A>,
-	// A0
-	ResR<4, R_B>,
-	ResR<4, R_C>,
-	ResR<4, R_D>,
-	ResR<4, R_E>,
-	ResR<4, R_H>,
-	ResR<4, R_L>,
-	ResMem<4>,
-	ResR<4, R_A>,
-	// A8
-	ResR<5, R_B>,
-	ResR<5, R_C>,
-	ResR<5, R_D>,
-	ResR<5, R_E>,
-	ResR<5, R_H>,
-	ResR<5, R_L>,
-	ResMem<5>,
-	ResR<5, R_A>,
-	// B0
-	ResR<6, R_B>,
-	ResR<6, R_C>,
-	ResR<6, R_D>,
-	ResR<6, R_E>,
-	ResR<6, R_H>,
-	ResR<6, R_L>,
-	ResMem<6>,
-	ResR<6, R_A>,
-	// B8
-	ResR<7, R_B>,
-	ResR<7, R_C>,
-	ResR<7, R_D>,
-	ResR<7, R_E>,
-	ResR<7, R_H>,
-	ResR<7, R_L>,
-	ResMem<7>,
-	ResR<7, R_A>,
-	// C0
-	SetR<0, R_B>,
-	SetR<0, R_C>,
-	SetR<0, R_D>,
-	SetR<0, R_E>,
-	SetR<0, R_H>,
-	SetR<0, R_L>,
-	SetMem<0>,
-	SetR<0, R_A>,
-	// C8
-	SetR<1, R_B>,
-	SetR<1, R_C>,
-	SetR<1, R_D>,
-	SetR<1, R_E>,
-	SetR<1, R_H>,
-	SetR<1, R_L>,
-	SetMem<1>,
-	SetR<1, R_A>,
-	// D0
-	SetR<2, R_B>,
-	SetR<2, R_C>,
-	SetR<2, R_D>,
-	SetR<2, R_E>,
-	SetR<2, R_H>,
-	SetR<2, R_L>,
-	SetMem<2>,
-	SetR<2, R_A>,
-	// D8
-	SetR<3, R_B>,
-	SetR<3, R_C>,
-	SetR<3, R_D>,
-	SetR<3, R_E>,
-	SetR<3, R_H>,
-	SetR<3, R_L>,
-	SetMem<3>,
-	SetR<3, R_A>,
-	// E0
-	SetR<4, R_B>,
-	SetR<4, R_C>,
-	SetR<4, R_D>,
-	SetR<4, R_E>,
-	SetR<4, R_H>,
-	SetR<4, R_L>,
-	SetMem<4>,
-	SetR<4, R_A>,
-	// E8
-	SetR<5, R_B>,
-	SetR<5, R_C>,
-	SetR<5, R_D>,
-	SetR<5, R_E>,
-	SetR<5, R_H>,
-	SetR<5, R_L>,
-	SetMem<5>,
-	SetR<5, R_A>,
-	// F0
-	SetR<6, R_B>,
-	SetR<6, R_C>,
-	SetR<6, R_D>,
-	SetR<6, R_E>,
-	SetR<6, R_H>,
-	SetR<6, R_L>,
-	SetMem<6>,
-	SetR<6, R_A>,
-	// F8
-	SetR<7, R_B>,
-	SetR<7, R_C>,
-	SetR<7, R_D>,
-	SetR<7, R_E>,
-	SetR<7, R_H>,
-	SetR<7, R_L>,
-	SetMem<7>,
-	SetR<7, R_A>,
-};
+namespace
+{
+
+// The table follows the opcode's fields: x = 7-6 the group, y = 5-3 the
+// shift or the bit, z = 2-0 the register (R_MEM is (HL)).
+template<int op> constexpr eZ80::eOp CbOp()
+{
+	constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
+	if constexpr(x == 0)
+	{
+		if constexpr(z == R_MEM)
+			return ShiftMem<y>;
+		else
+			return ShiftR<y, z>;
+	}
+	else if constexpr(x == 1)
+	{
+		if constexpr(z == R_MEM)
+			return BitMem<y>;
+		else
+			return BitR<y, z>;
+	}
+	else if constexpr(x == 2)
+	{
+		if constexpr(z == R_MEM)
+			return ResMem<y>;
+		else
+			return ResR<y, z>;
+	}
+	else
+	{
+		if constexpr(z == R_MEM)
+			return SetMem<y>;
+		else
+			return SetR<y, z>;
+	}
+}
+
+template<size_t... op> constexpr std::array<eZ80::eOp, 256> CbOps(std::index_sequence<op...>)
+{
+	return {{ CbOp<int(op)>()... }};
+}
+
+constexpr std::array<eZ80::eOp, 256> cb_ops = CbOps(std::make_index_sequence<256>());
+
+} // namespace
+
+const eZ80::eOp* const cb_table = cb_ops.data();
 
 } // namespace xZ80

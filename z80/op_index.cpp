@@ -6,7 +6,11 @@
 // other opcode is its unprefixed handler, 4 T-states later. The index
 // handlers that write memory do so right after the prefix and opcode fetches.
 #include "z80/handlers.h"
+#include "z80/op_normal.h"
 #include "z80/op_tables.h"
+
+#include <array>
+#include <utility>
 
 namespace xZ80
 {
@@ -70,11 +74,6 @@ template<int p> void PushIndex(eZ80& c)
 	c.Push(Pair<p>(c));
 	c.t += 7;
 }
-
-template<int p> struct eIndexTable
-{
-	static const eZ80::eOp ops[256];
-};
 
 // --- DDCB / FDCB operations ------------------------------------------------
 
@@ -167,591 +166,102 @@ void PrefixFd(eZ80& c)
 	PrefixIndex(c, PREFIX_IY);
 }
 
-template<int p> const eZ80::eOp eIndexTable<p>::ops[256] = {
-	// 00
-	Nop,
-	LdPairNn<P_BC>,
-	LdPairA<P_BC>,
-	IncPair<P_BC>,
-	IncR<R_B>,
-	DecR<R_B>,
-	LdRN<R_B>,
-	Rlca,
-	// 08
-	ExAfAf,
-	AddPair<p, P_BC>,
-	LdAPair<P_BC>,
-	DecPair<P_BC>,
-	IncR<R_C>,
-	DecR<R_C>,
-	LdRN<R_C>,
-	Rrca,
-	// 10
-	Djnz,
-	LdPairNn<P_DE>,
-	LdPairA<P_DE>,
-	IncPair<P_DE>,
-	IncR<R_D>,
-	DecR<R_D>,
-	LdRN<R_D>,
-	Rla,
-	// 18
-	Jr,
-	AddPair<p, P_DE>,
-	LdAPair<P_DE>,
-	DecPair<P_DE>,
-	IncR<R_E>,
-	DecR<R_E>,
-	LdRN<R_E>,
-	Rra,
-	// 20
-	JrCc<0>,
-	LdPairNn<p>,
-	StoreNnPair<p>,
-	IncPair<p>,
-	IncR<HighOf<p>()>,
-	DecR<HighOf<p>()>,
-	LdRN<HighOf<p>()>,
-	Daa,
-	// 28
-	JrCc<1>,
-	AddPair<p, p>,
-	LdPairMemNn<p>,
-	DecPair<p>,
-	IncR<LowOf<p>()>,
-	DecR<LowOf<p>()>,
-	LdRN<LowOf<p>()>,
-	Cpl,
-	// 30
-	JrCc<2>,
-	LdPairNn<P_SP>,
-	LdNnA,
-	IncPair<P_SP>,
-	IncIndexed<p>,
-	DecIndexed<p>,
-	LdIndexedN<p>,
-	Scf,
-	// 38
-	JrCc<3>,
-	AddPair<p, P_SP>,
-	LdANn,
-	DecPair<P_SP>,
-	IncR<R_A>,
-	DecR<R_A>,
-	LdRN<R_A>,
-	Ccf,
-	// 40
-	LdRR<R_B, R_B>,
-	LdRR<R_B, R_C>,
-	LdRR<R_B, R_D>,
-	LdRR<R_B, R_E>,
-	LdRR<R_B, HighOf<p>()>,
-	LdRR<R_B, LowOf<p>()>,
-	LdRIndexed<p, R_B>,
-	LdRR<R_B, R_A>,
-	// 48
-	LdRR<R_C, R_B>,
-	LdRR<R_C, R_C>,
-	LdRR<R_C, R_D>,
-	LdRR<R_C, R_E>,
-	LdRR<R_C, HighOf<p>()>,
-	LdRR<R_C, LowOf<p>()>,
-	LdRIndexed<p, R_C>,
-	LdRR<R_C, R_A>,
-	// 50
-	LdRR<R_D, R_B>,
-	LdRR<R_D, R_C>,
-	LdRR<R_D, R_D>,
-	LdRR<R_D, R_E>,
-	LdRR<R_D, HighOf<p>()>,
-	LdRR<R_D, LowOf<p>()>,
-	LdRIndexed<p, R_D>,
-	LdRR<R_D, R_A>,
-	// 58
-	LdRR<R_E, R_B>,
-	LdRR<R_E, R_C>,
-	LdRR<R_E, R_D>,
-	LdRR<R_E, R_E>,
-	LdRR<R_E, HighOf<p>()>,
-	LdRR<R_E, LowOf<p>()>,
-	LdRIndexed<p, R_E>,
-	LdRR<R_E, R_A>,
-	// 60
-	LdRR<HighOf<p>(), R_B>,
-	LdRR<HighOf<p>(), R_C>,
-	LdRR<HighOf<p>(), R_D>,
-	LdRR<HighOf<p>(), R_E>,
-	LdRR<R_H, R_H>,
-	LdRR<HighOf<p>(), LowOf<p>()>,
-	LdRIndexed<p, R_H>,
-	LdRR<HighOf<p>(), R_A>,
-	// 68
-	LdRR<LowOf<p>(), R_B>,
-	LdRR<LowOf<p>(), R_C>,
-	LdRR<LowOf<p>(), R_D>,
-	LdRR<LowOf<p>(), R_E>,
-	LdRR<LowOf<p>(), HighOf<p>()>,
-	LdRR<R_L, R_L>,
-	LdRIndexed<p, R_L>,
-	LdRR<LowOf<p>(), R_A>,
-	// 70
-	LdIndexedR<p, R_B>,
-	LdIndexedR<p, R_C>,
-	LdIndexedR<p, R_D>,
-	LdIndexedR<p, R_E>,
-	LdIndexedR<p, R_H>,
-	LdIndexedR<p, R_L>,
-	HaltOp,
-	LdIndexedR<p, R_A>,
-	// 78
-	LdRR<R_A, R_B>,
-	LdRR<R_A, R_C>,
-	LdRR<R_A, R_D>,
-	LdRR<R_A, R_E>,
-	LdRR<R_A, HighOf<p>()>,
-	LdRR<R_A, LowOf<p>()>,
-	LdRIndexed<p, R_A>,
-	LdRR<R_A, R_A>,
-	// 80
-	AluR<A_ADD, R_B>,
-	AluR<A_ADD, R_C>,
-	AluR<A_ADD, R_D>,
-	AluR<A_ADD, R_E>,
-	AluR<A_ADD, HighOf<p>()>,
-	AluR<A_ADD, LowOf<p>()>,
-	AluIndexed<p, A_ADD>,
-	AluR<A_ADD, R_A>,
-	// 88
-	AluR<A_ADC, R_B>,
-	AluR<A_ADC, R_C>,
-	AluR<A_ADC, R_D>,
-	AluR<A_ADC, R_E>,
-	AluR<A_ADC, HighOf<p>()>,
-	AluR<A_ADC, LowOf<p>()>,
-	AluIndexed<p, A_ADC>,
-	AluR<A_ADC, R_A>,
-	// 90
-	AluR<A_SUB, R_B>,
-	AluR<A_SUB, R_C>,
-	AluR<A_SUB, R_D>,
-	AluR<A_SUB, R_E>,
-	AluR<A_SUB, HighOf<p>()>,
-	AluR<A_SUB, LowOf<p>()>,
-	AluIndexed<p, A_SUB>,
-	AluR<A_SUB, R_A>,
-	// 98
-	AluR<A_SBC, R_B>,
-	AluR<A_SBC, R_C>,
-	AluR<A_SBC, R_D>,
-	AluR<A_SBC, R_E>,
-	AluR<A_SBC, HighOf<p>()>,
-	AluR<A_SBC, LowOf<p>()>,
-	AluIndexed<p, A_SBC>,
-	AluR<A_SBC, R_A>,
-	// A0
-	AluR<A_AND, R_B>,
-	AluR<A_AND, R_C>,
-	AluR<A_AND, R_D>,
-	AluR<A_AND, R_E>,
-	AluR<A_AND, HighOf<p>()>,
-	AluR<A_AND, LowOf<p>()>,
-	AluIndexed<p, A_AND>,
-	AluR<A_AND, R_A>,
-	// A8
-	AluR<A_XOR, R_B>,
-	AluR<A_XOR, R_C>,
-	AluR<A_XOR, R_D>,
-	AluR<A_XOR, R_E>,
-	AluR<A_XOR, HighOf<p>()>,
-	AluR<A_XOR, LowOf<p>()>,
-	AluIndexed<p, A_XOR>,
-	AluR<A_XOR, R_A>,
-	// B0
-	AluR<A_OR, R_B>,
-	AluR<A_OR, R_C>,
-	AluR<A_OR, R_D>,
-	AluR<A_OR, R_E>,
-	AluR<A_OR, HighOf<p>()>,
-	AluR<A_OR, LowOf<p>()>,
-	AluIndexed<p, A_OR>,
-	AluR<A_OR, R_A>,
-	// B8
-	AluR<A_CP, R_B>,
-	AluR<A_CP, R_C>,
-	AluR<A_CP, R_D>,
-	AluR<A_CP, R_E>,
-	AluR<A_CP, HighOf<p>()>,
-	AluR<A_CP, LowOf<p>()>,
-	AluIndexed<p, A_CP>,
-	AluR<A_CP, R_A>,
-	// C0
-	RetCc<0>,
-	PopPair<P_BC>,
-	JpCc<0>,
-	Jp,
-	CallCc<0>,
-	PushPair<P_BC>,
-	AluN<A_ADD>,
-	Rst<0x00>,
-	// C8
-	RetCc<1>,
-	Ret,
-	JpCc<1>,
-	PrefixCb,
-	CallCc<1>,
-	Call,
-	AluN<A_ADC>,
-	Rst<0x08>,
-	// D0
-	RetCc<2>,
-	PopPair<P_DE>,
-	JpCc<2>,
-	OutNA,
-	CallCc<2>,
-	PushPair<P_DE>,
-	AluN<A_SUB>,
-	Rst<0x10>,
-	// D8
-	RetCc<3>,
-	Exx,
-	JpCc<3>,
-	InAN,
-	CallCc<3>,
-	PrefixDd,
-	AluN<A_SBC>,
-	Rst<0x18>,
-	// E0
-	RetCc<4>,
-	PopPair<p>,
-	JpCc<4>,
-	ExSpPair<p>,
-	CallCc<4>,
-	PushIndex<p>,
-	AluN<A_AND>,
-	Rst<0x20>,
-	// E8
-	RetCc<5>,
-	JpPair<p>,
-	JpCc<5>,
-	ExDeHl,
-	CallCc<5>,
-	PrefixEd,
-	AluN<A_XOR>,
-	Rst<0x28>,
-	// F0
-	RetCc<6>,
-	PopPair<P_AF>,
-	JpCc<6>,
-	Di,
-	CallCc<6>,
-	PushPair<P_AF>,
-	AluN<A_OR>,
-	Rst<0x30>,
-	// F8
-	RetCc<7>,
-	LdSpPair<p>,
-	JpCc<7>,
-	Ei,
-	CallCc<7>,
-	PrefixFd,
-	AluN<A_CP>,
-	Rst<0x38>,
+namespace
+{
+
+// Behind the prefix H and L are the index pair's halves.
+template<int p> constexpr int Indexed(int r)
+{
+	return r == R_H ? HighOf<p>() : r == R_L ? LowOf<p>() : r;
+}
+
+// LD r,r' (x = 1) and ALU A,r (x = 2) behind the prefix, from the opcode's
+// fields y = 5-3 and z = 2-0: (HL) is (IX+d), and beside (IX+d) H and L stay
+// H and L. HALT and LD r,r (nothing moves) are the unprefixed ones.
+template<int p, int op> constexpr eZ80::eOp RegisterOp()
+{
+	constexpr int y = (op >> 3) & 7, z = op & 7;
+	if constexpr(op < 0x80 && (y == z))
+		return unprefixed_ops[op];
+	else if constexpr(op < 0x80 && y == R_MEM)
+		return LdIndexedR<p, z>;
+	else if constexpr(op < 0x80 && z == R_MEM)
+		return LdRIndexed<p, y>;
+	else if constexpr(op < 0x80)
+		return LdRR<Indexed<p>(y), Indexed<p>(z)>;
+	else if constexpr(z == R_MEM)
+		return AluIndexed<p, y>;
+	else
+		return AluR<y, Indexed<p>(z)>;
+}
+
+// The DD or FD table: the unprefixed one, with every instruction that names
+// HL, H, L or (HL) taking IX, IXH, IXL or (IX+d) instead (IY for FD).
+template<int p> struct eIndexTable
+{
+	template<size_t... i> static constexpr void RegisterOps(std::array<eZ80::eOp, 256>& t, std::index_sequence<i...>)
+	{
+		((t[0x40 + i] = RegisterOp<p, 0x40 + int(i)>()), ...);
+	}
+	static constexpr std::array<eZ80::eOp, 256> Build()
+	{
+		std::array<eZ80::eOp, 256> t = unprefixed_ops;
+		t[0x09] = AddPair<p, P_BC>;            // ADD IX,BC
+		t[0x19] = AddPair<p, P_DE>;            // ADD IX,DE
+		t[0x21] = LdPairNn<p>;                 // LD IX,nn
+		t[0x22] = StoreNnPair<p>;              // LD (nn),IX
+		t[0x23] = IncPair<p>;                  // INC IX
+		t[0x24] = IncR<HighOf<p>()>;           // INC IXH
+		t[0x25] = DecR<HighOf<p>()>;           // DEC IXH
+		t[0x26] = LdRN<HighOf<p>()>;           // LD IXH,n
+		t[0x29] = AddPair<p, p>;               // ADD IX,IX
+		t[0x2A] = LdPairMemNn<p>;              // LD IX,(nn)
+		t[0x2B] = DecPair<p>;                  // DEC IX
+		t[0x2C] = IncR<LowOf<p>()>;            // INC IXL
+		t[0x2D] = DecR<LowOf<p>()>;            // DEC IXL
+		t[0x2E] = LdRN<LowOf<p>()>;            // LD IXL,n
+		t[0x34] = IncIndexed<p>;               // INC (IX+d)
+		t[0x35] = DecIndexed<p>;               // DEC (IX+d)
+		t[0x36] = LdIndexedN<p>;               // LD (IX+d),n
+		t[0x39] = AddPair<p, P_SP>;            // ADD IX,SP
+		RegisterOps(t, std::make_index_sequence<0x80>());   // 40-BF
+		t[0xE1] = PopPair<p>;                  // POP IX
+		t[0xE3] = ExSpPair<p>;                 // EX (SP),IX
+		t[0xE5] = PushIndex<p>;                // PUSH IX
+		t[0xE9] = JpPair<p>;                   // JP (IX)
+		t[0xF9] = LdSpPair<p>;                 // LD SP,IX
+		return t;
+	}
+	static constexpr std::array<eZ80::eOp, 256> ops = Build();
 };
 
-const eZ80::eOp* const dd_table = eIndexTable<P_IX>::ops;
-const eZ80::eOp* const fd_table = eIndexTable<P_IY>::ops;
+// DDCB/FDCB: bits 7-6 select the group and bits 5-3 the shift or the bit;
+// bits 2-0 only the register that receives the copy, so each group of eight
+// shares its handler.
+template<int op> constexpr eZ80::eXyCbOp XyCbOp()
+{
+	constexpr int x = op >> 6, y = (op >> 3) & 7;
+	if constexpr(x == 0)
+		return XyShift<y>;
+	else if constexpr(x == 1)
+		return XyBit<y>;
+	else if constexpr(x == 2)
+		return XyRes<y>;
+	else
+		return XySet<y>;
+}
 
-// Bits 7-3 of op select the operation; bits 2-0 only the register that
-// receives the copy, so each group of eight shares its handler.
-const eZ80::eXyCbOp xycb_table[256] = {
-	// 00
-	XyShift<S_RLC>,
-	XyShift<S_RLC>,
-	XyShift<S_RLC>,
-	XyShift<S_RLC>,
-	XyShift<S_RLC>,
-	XyShift<S_RLC>,
-	XyShift<S_RLC>,
-	XyShift<S_RLC>,
-	// 08
-	XyShift<S_RRC>,
-	XyShift<S_RRC>,
-	XyShift<S_RRC>,
-	XyShift<S_RRC>,
-	XyShift<S_RRC>,
-	XyShift<S_RRC>,
-	XyShift<S_RRC>,
-	XyShift<S_RRC>,
-	// 10
-	XyShift<S_RL>,
-	XyShift<S_RL>,
-	XyShift<S_RL>,
-	XyShift<S_RL>,
-	XyShift<S_RL>,
-	XyShift<S_RL>,
-	XyShift<S_RL>,
-	XyShift<S_RL>,
-	// 18
-	XyShift<S_RR>,
-	XyShift<S_RR>,
-	XyShift<S_RR>,
-	XyShift<S_RR>,
-	XyShift<S_RR>,
-	XyShift<S_RR>,
-	XyShift<S_RR>,
-	XyShift<S_RR>,
-	// 20
-	XyShift<S_SLA>,
-	XyShift<S_SLA>,
-	XyShift<S_SLA>,
-	XyShift<S_SLA>,
-	XyShift<S_SLA>,
-	XyShift<S_SLA>,
-	XyShift<S_SLA>,
-	XyShift<S_SLA>,
-	// 28
-	XyShift<S_SRA>,
-	XyShift<S_SRA>,
-	XyShift<S_SRA>,
-	XyShift<S_SRA>,
-	XyShift<S_SRA>,
-	XyShift<S_SRA>,
-	XyShift<S_SRA>,
-	XyShift<S_SRA>,
-	// 30
-	XyShift<S_SLL>,
-	XyShift<S_SLL>,
-	XyShift<S_SLL>,
-	XyShift<S_SLL>,
-	XyShift<S_SLL>,
-	XyShift<S_SLL>,
-	XyShift<S_SLL>,
-	XyShift<S_SLL>,
-	// 38
-	XyShift<S_SRL>,
-	XyShift<S_SRL>,
-	XyShift<S_SRL>,
-	XyShift<S_SRL>,
-	XyShift<S_SRL>,
-	XyShift<S_SRL>,
-	XyShift<S_SRL>,
-	XyShift<S_SRL>,
-	// 40
-	XyBit<0>,
-	XyBit<0>,
-	XyBit<0>,
-	XyBit<0>,
-	XyBit<0>,
-	XyBit<0>,
-	XyBit<0>,
-	XyBit<0>,
-	// 48
-	XyBit<1>,
-	XyBit<1>,
-	XyBit<1>,
-	XyBit<1>,
-	XyBit<1>,
-	XyBit<1>,
-	XyBit<1>,
-	XyBit<1>,
-	// 50
-	XyBit<2>,
-	XyBit<2>,
-	XyBit<2>,
-	XyBit<2>,
-	XyBit<2>,
-	XyBit<2>,
-	XyBit<2>,
-	XyBit<2>,
-	// 58
-	XyBit<3>,
-	XyBit<3>,
-	XyBit<3>,
-	XyBit<3>,
-	XyBit<3>,
-	XyBit<3>,
-	XyBit<3>,
-	XyBit<3>,
-	// 60
-	XyBit<4>,
-	XyBit<4>,
-	XyBit<4>,
-	XyBit<4>,
-	XyBit<4>,
-	XyBit<4>,
-	XyBit<4>,
-	XyBit<4>,
-	// 68
-	XyBit<5>,
-	XyBit<5>,
-	XyBit<5>,
-	XyBit<5>,
-	XyBit<5>,
-	XyBit<5>,
-	XyBit<5>,
-	XyBit<5>,
-	// 70
-	XyBit<6>,
-	XyBit<6>,
-	XyBit<6>,
-	XyBit<6>,
-	XyBit<6>,
-	XyBit<6>,
-	XyBit<6>,
-	XyBit<6>,
-	// 78
-	XyBit<7>,
-	XyBit<7>,
-	XyBit<7>,
-	XyBit<7>,
-	XyBit<7>,
-	XyBit<7>,
-	XyBit<7>,
-	XyBit<7>,
-	// 80
-	XyRes<0>,
-	XyRes<0>,
-	XyRes<0>,
-	XyRes<0>,
-	XyRes<0>,
-	XyRes<0>,
-	XyRes<0>,
-	XyRes<0>,
-	// 88
-	XyRes<1>,
-	XyRes<1>,
-	XyRes<1>,
-	XyRes<1>,
-	XyRes<1>,
-	XyRes<1>,
-	XyRes<1>,
-	XyRes<1>,
-	// 90
-	XyRes<2>,
-	XyRes<2>,
-	XyRes<2>,
-	XyRes<2>,
-	XyRes<2>,
-	XyRes<2>,
-	XyRes<2>,
-	XyRes<2>,
-	// 98
-	XyRes<3>,
-	XyRes<3>,
-	XyRes<3>,
-	XyRes<3>,
-	XyRes<3>,
-	XyRes<3>,
-	XyRes<3>,
-	XyRes<3>,
-	// A0
-	XyRes<4>,
-	XyRes<4>,
-	XyRes<4>,
-	XyRes<4>,
-	XyRes<4>,
-	XyRes<4>,
-	XyRes<4>,
-	XyRes<4>,
-	// A8
-	XyRes<5>,
-	XyRes<5>,
-	XyRes<5>,
-	XyRes<5>,
-	XyRes<5>,
-	XyRes<5>,
-	XyRes<5>,
-	XyRes<5>,
-	// B0
-	XyRes<6>,
-	XyRes<6>,
-	XyRes<6>,
-	XyRes<6>,
-	XyRes<6>,
-	XyRes<6>,
-	XyRes<6>,
-	XyRes<6>,
-	// B8
-	XyRes<7>,
-	XyRes<7>,
-	XyRes<7>,
-	XyRes<7>,
-	XyRes<7>,
-	XyRes<7>,
-	XyRes<7>,
-	XyRes<7>,
-	// C0
-	XySet<0>,
-	XySet<0>,
-	XySet<0>,
-	XySet<0>,
-	XySet<0>,
-	XySet<0>,
-	XySet<0>,
-	XySet<0>,
-	// C8
-	XySet<1>,
-	XySet<1>,
-	XySet<1>,
-	XySet<1>,
-	XySet<1>,
-	XySet<1>,
-	XySet<1>,
-	XySet<1>,
-	// D0
-	XySet<2>,
-	XySet<2>,
-	XySet<2>,
-	XySet<2>,
-	XySet<2>,
-	XySet<2>,
-	XySet<2>,
-	XySet<2>,
-	// D8
-	XySet<3>,
-	XySet<3>,
-	XySet<3>,
-	XySet<3>,
-	XySet<3>,
-	XySet<3>,
-	XySet<3>,
-	XySet<3>,
-	// E0
-	XySet<4>,
-	XySet<4>,
-	XySet<4>,
-	XySet<4>,
-	XySet<4>,
-	XySet<4>,
-	XySet<4>,
-	XySet<4>,
-	// E8
-	XySet<5>,
-	XySet<5>,
-	XySet<5>,
-	XySet<5>,
-	XySet<5>,
-	XySet<5>,
-	XySet<5>,
-	XySet<5>,
-	// F0
-	XySet<6>,
-	XySet<6>,
-	XySet<6>,
-	XySet<6>,
-	XySet<6>,
-	XySet<6>,
-	XySet<6>,
-	XySet<6>,
-	// F8
-	XySet<7>,
-	XySet<7>,
-	XySet<7>,
-	XySet<7>,
-	XySet<7>,
-	XySet<7>,
-	XySet<7>,
-	XySet<7>,
-};
+template<size_t... op> constexpr std::array<eZ80::eXyCbOp, 256> XyCbOps(std::index_sequence<op...>)
+{
+	return {{ XyCbOp<int(op)>()... }};
+}
+
+constexpr std::array<eZ80::eXyCbOp, 256> xycb_ops = XyCbOps(std::make_index_sequence<256>());
+
+} // namespace
+
+const eZ80::eOp* const dd_table = eIndexTable<P_IX>::ops.data();
+const eZ80::eOp* const fd_table = eIndexTable<P_IY>::ops.data();
+const eZ80::eXyCbOp* const xycb_table = xycb_ops.data();
 
 } // namespace xZ80

@@ -6,13 +6,16 @@
 namespace xZ80
 {
 
-extern const eZ80::eOp normal_table[256];
-extern const eZ80::eOp cb_table[256];
+// 256 entries each, by the opcode byte after the prefix. The unprefixed
+// table is listed in op_normal.h, the ED table in op_ed.cpp; the CB and
+// DDCB/FDCB tables are built from the opcode's fields, the DD (IX) and FD
+// (IY) tables from the unprefixed one.
+extern const eZ80::eOp* const normal_table;
+extern const eZ80::eOp* const cb_table;
 extern const eZ80::eOp ed_table[256];
-// The DD (IX) and FD (IY) tables: 256 entries each.
 extern const eZ80::eOp* const dd_table;
 extern const eZ80::eOp* const fd_table;
-extern const eZ80::eXyCbOp xycb_table[256];
+extern const eZ80::eXyCbOp* const xycb_table;
 
 // The prefix entries of the unprefixed table.
 void PrefixCb(eZ80& c);
