@@ -2,6 +2,8 @@
 // the pulse stream a reader made of one.
 #pragma once
 
+#include <algorithm>
+
 #include "core/device.h"
 #include "tape/tape_image.h"
 
@@ -29,9 +31,12 @@ inline std::unique_ptr<byte[]> Exact(const Bytes& b)
 }
 
 // Byte by byte: GCC 12 misreads range inserts into freshly built small vectors.
+// The room grows by doubling: a reserve of the exact size on every call made
+// building an image of many small blocks quadratic.
 inline void Put(Bytes& to, const Bytes& what)
 {
-	to.reserve(to.size() + what.size());
+	if(to.capacity() < to.size() + what.size())
+		to.reserve(std::max(to.size() + what.size(), 2 * to.capacity()));
 	for(byte v : what)
 		to.push_back(v);
 }
