@@ -40,7 +40,7 @@ enum
 	FRAME_MICROSECONDS = 20480,
 	FRAME_PITCH = xHost::PICTURE_WIDTH * 2,
 	SILENT_FRAMES = uint32_t(AUDIO_RATE) * FRAME_T_STATES / CPU_CLOCK,
-	FULL_SPEED_FRAMES = 8,
+	FULL_SPEED_FRAMES = 16,
 };
 
 retro_environment_t environ_cb;
@@ -241,6 +241,8 @@ RETRO_API bool retro_load_game(const retro_game_info* game)
 		Log(RETRO_LOG_ERROR, "vantor: cannot open %s", game->path);
 		return false;
 	}
+	// Fast tape needs a tape in the deck: now there may be one.
+	xRetro::ApplyCoreOptions(GetVariable, false);
 	game_loaded = true;
 	return true;
 }

@@ -18,27 +18,31 @@ struct eCoreOption
 {
 	const char* option;      // our option's name
 	const char* description; // what the frontend's menu shows
+	// A menu command with a state (fast tape): a new value is reached by
+	// pressing it, as in our menu, rather than by setting it.
+	bool by_change;
 };
 
 // The settings a player changes per game; the rest (volume, drive, pause,
 // the menu commands) stays in our own menu.
 const eCoreOption kCoreOptions[] = {
-	{ "mode 48k", "48K mode" },
-	{ "sound chip", "Sound chip" },
-	{ "ay stereo", "AY stereo layout" },
-	{ "joystick", "Joystick" },
-	{ "sound", "Sound sources" },
-	{ "auto-load", "Auto-load tapes and disks" },
-	{ "tape auto-start", "Tape auto-start" },
-	{ "fast tape", "Fast tape" },
-	{ "turbo sound", "TurboSound" },
-	{ "covox", "Covox" },
-	{ "memory", "Memory" },
-	{ "disk write-back", "Disk write-back" },
+	{ "mode 48k", "48K mode", false },
+	{ "memory", "Memory", false },
+	{ "sound chip", "Sound chip", false },
+	{ "ay stereo", "AY stereo layout", false },
+	{ "turbosound", "TurboSound", false },
+	{ "covox", "Covox", false },
+	{ "sound", "Sound sources", false },
+	{ "joystick", "Joystick", false },
+	{ "auto-load", "Auto-load tapes and disks", false },
+	{ "tape auto-start", "Tape auto-start", false },
+	{ "fast tape", "Fast tape", true },
+	{ "disk write-back", "Disk write-back", false },
 };
 
 struct eEntry
 {
+	const eCoreOption* core;
 	xOptions::eOptionB* option;
 	std::string key;
 	std::string value; // "Description; default|other|..."
@@ -57,6 +61,7 @@ void Build()
 		if(!o || !o->Values() || !o->Value() || entry_count >= MAX_CORE_OPTIONS)
 			continue;
 		eEntry& e = entries[entry_count];
+		e.core = &c;
 		e.option = o;
 		e.key = std::string("vantor_") + c.option;
 		for(char& ch : e.key)
@@ -98,10 +103,16 @@ bool ApplyCoreOptions(eGetVariable get, bool force)
 		if(!get(&var) || !var.value)
 			continue;
 		xOptions::eOptionB* o = entries[i].option;
-		if(!force && o->Value() && strcmp(o->Value(), var.value) == 0)
+		const bool same = o->Value() && strcmp(o->Value(), var.value) == 0;
+		if(same && (!force || entries[i].core->by_change))
 			continue;
-		o->SetValue(var.value);
-		o->Apply();
+		if(entries[i].core->by_change)
+			o->Change(true);
+		else
+		{
+			o->SetValue(var.value);
+			o->Apply();
+		}
 		changed = true;
 	}
 	return changed;

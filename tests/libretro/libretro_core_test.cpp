@@ -4,6 +4,7 @@
 #include "tests/libretro/frontend.h"
 
 #include "host/palette.h"
+#include "tests/platform/tape_builder.h"
 #include "tests/platform/test_files.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,16 @@ protected:
 	}
 	// The border's colour, left of the paper half way down.
 	uint16_t Border() const { return f.picture.at(size_t(120) * 320 + 8); }
+	// The whole left border in one colour (loading stripes are not).
+	bool BorderAll(uint16_t colour) const
+	{
+		for(size_t y = 0; y < 240; ++y)
+		{
+			if(f.picture.at(y * 320 + 8) != colour)
+				return false;
+		}
+		return true;
+	}
 
 	eCore core;
 	eFrontend f;
@@ -126,6 +137,32 @@ TEST_F(LibretroCore, RefusesAFileItCannotOpen)
 {
 	const std::string missing = system_dir / "missing.tap";
 	EXPECT_FALSE(Start(missing.c_str()));
+}
+
+// A tape opened by the frontend loads and runs by itself: its program sets
+// the border. With fast tape the same load takes far fewer runs, since a
+// run covers several frames while the loader is skipped through (the reset
+// and the typing of LOAD "" before it stay at real speed).
+TEST_F(LibretroCore, TapeLoadsAndRunsByItself)
+{
+	enum { RED = 2, LIMIT = 3000 };
+	const std::string tape = system_dir / "marker.tap";
+	ASSERT_TRUE(xTestFiles::WriteFile(tape, xTestFiles::BorderProgramTap(RED)));
+	auto runs_to_load = [&](const char* fast) {
+		f.variables["vantor_fast_tape"] = fast;
+		if(!Start(tape.c_str()))
+			return -1;
+		int runs = 1;
+		for(Run(1); runs < LIMIT && !BorderAll(xHost::palette16[RED]); ++runs)
+			Run(1);
+		Stop();
+		return runs;
+	};
+	const int normal = runs_to_load("off");
+	const int fast = runs_to_load("on");
+	EXPECT_LT(normal, int(LIMIT));
+	EXPECT_GT(normal, 0);
+	EXPECT_LT(fast * 2, normal) << "fast " << fast << " runs, normal " << normal;
 }
 
 // The frontend's keyboard types into BASIC: a key typed changes the screen

@@ -1,7 +1,8 @@
 // The core inside the real frontend: RetroArch under a virtual X display
 // opens a file with vantor_libretro.so and takes a screenshot after N frames,
 // which must be the picture vantor-headless gives of the same file at the same
-// frame. Skips where RetroArch or xvfb-run is not installed.
+// frame, our status line included (the tape's block while it loads). Skips
+// where RetroArch or xvfb-run is not installed.
 #include "tests/platform/tape_builder.h"
 #include "tests/platform/test_files.h"
 
@@ -107,7 +108,7 @@ TEST_P(RetroArchRun, ScreenshotMatchesTheHeadlessPicture)
 	                              Quote(ra_png) + " >" + Quote(dir / "retroarch.log") + " 2>&1";
 	ASSERT_EQ(0, std::system(retroarch.c_str()));
 	ASSERT_EQ(0, std::system(("cd " + Quote(dir.Path()) + " && " + Quote(kHeadless) + " --open " + Quote(file) +
-	                          " --frames " + frames + " --screenshot " + Quote(headless_png)).c_str()));
+	                          " --frames " + frames + " --overlay --screenshot " + Quote(headless_png)).c_str()));
 	unsigned rw = 0, rh = 0, hw = 0, hh = 0;
 	std::vector<uint16_t> ra, headless;
 	ASSERT_TRUE(ReadRgb565(ra_png, &rw, &rh, &ra));
@@ -123,9 +124,12 @@ TEST_P(RetroArchRun, ScreenshotMatchesTheHeadlessPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RetroArchRun,
-                         ::testing::Values(eRunCase{ "basic.sna", 100 }, eRunCase{ "basic.sna", 117 }),
+                         ::testing::Values(eRunCase{ "basic.sna", 100 }, eRunCase{ "basic.sna", 117 },
+                                           eRunCase{ "marker.tap", 300 }, eRunCase{ "marker.tap", 600 }),
                          [](const ::testing::TestParamInfo<eRunCase>& i) {
-	                         return "frame" + std::to_string(i.param.frames);
+	                         std::string name = i.param.name;
+	                         name = name.substr(0, name.find('.'));
+	                         return name + "_frame" + std::to_string(i.param.frames);
                          });
 
 }//namespace
