@@ -319,6 +319,7 @@ __attribute__((noinline)) void TrySkip(eZ80& cpu, eTape& tape, const eCompiled* 
 		const ePattern& p = *(*candidate)->pattern;
 		if(!Matches(**candidate, cpu, pc))
 			continue;
+		tape.HookFound();
 		switch(p.action)
 		{
 		case DELAY_A:

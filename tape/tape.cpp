@@ -11,7 +11,8 @@ static const dword kBitHigh = 0xFFFFFFFFu;
 
 eTape::eTape(const eFrameClock& c) : clock(c), cpu(nullptr), next_edge(NEVER), playing(false), at_end(false), play_pos(0), end_pos(0),
 	current_block(0), tape_bit(kBitHigh), image_size(0), image_crc(0), auto_start(true), auto_started(false),
-	fast_wanted(false), resume_valid(false), resume_pos(0), last_read(0), last_loader(0), last_b(0), loader_run(0)
+	fast_wanted(false), resume_valid(false), resume_pos(0), last_read(0), last_loader(0), last_b(0), loader_run(0),
+	hook_found(0), hook_useless(0), hook_pause(1), hook_out_until(0)
 {
 	// The tape is heard through the speaker, as a square like the beeper's.
 	SpeakerFilter(true);
@@ -175,7 +176,24 @@ void eTape::FrameEnd(dword tacts)
 	}
 	if(!fast_wanted)
 		return;
-	if(playing && now - last_loader <= LOADER_LEFT)
+	const dword found = hook_found;
+	hook_found = 0;
+	if(cpu && cpu->StepHook() == &eTape::FastTapeHook)
+	{
+		if(found)
+		{
+			hook_useless = 0;
+			hook_pause = 1;
+		}
+		else if(++hook_useless >= FAST_USELESS_FRAMES)
+		{
+			hook_useless = 0;
+			hook_out_until = now + qword(hook_pause) * LOADER_LEFT;
+			if(hook_pause < FAST_PAUSE_MAX_FRAMES)
+				hook_pause *= 2;
+		}
+	}
+	if(playing && now - last_loader <= LOADER_LEFT && now >= hook_out_until)
 		InstallHook();
 	else
 		RemoveHook();

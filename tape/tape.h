@@ -39,6 +39,12 @@ public:
 		LOADER_LEFT = 71680,
 		// A tape started by a loader stops after a second without one.
 		AUTO_STOP_IDLE = 3500000,
+		// A hook that finds no loop of its table for this many frames in a
+		// row (a loader it does not know) only costs time: it stays out for
+		// one frame, then for twice as long each time it proves useless
+		// again, up to the longest pause.
+		FAST_USELESS_FRAMES = 2,
+		FAST_PAUSE_MAX_FRAMES = 64,
 	};
 	static constexpr qword NEVER = 0x7FFFFFFFFFFFFFFFull;
 
@@ -81,6 +87,8 @@ public:
 	bool Fast() const { return fast_wanted; }
 	// A loader's pass at tact of this frame, skipped by the fast-tape hook.
 	void LoaderPass(int tact) { last_loader = clock.T() + qword(int64_t(tact)); }
+	// The fast-tape hook found a loop of its table.
+	void HookFound() { ++hook_found; }
 	// The machine's time of the CPU's last read of the port (keyboard or tape).
 	qword LastRead() const { return last_read; }
 	// A loader read the tape within the last AUTO_STOP_IDLE.
@@ -148,5 +156,12 @@ private:
 	qword last_loader;   // the last read or skipped pass of a loader
 	byte last_b;
 	dword loader_run;
+	// Whether the fast-tape hook pays: loops found in this frame, frames in a
+	// row without one, and the pause it keeps out for (host time only: the
+	// hook never changes what the machine does).
+	dword hook_found;
+	int hook_useless;
+	int hook_pause;
+	qword hook_out_until;
 	eTapeImage image;
 };

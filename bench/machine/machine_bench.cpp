@@ -87,6 +87,17 @@ void BM_CpuBusy(benchmark::State& state) { Program(state, BENCH_FILE("cpu_busy.s
 void BM_AyMusic(benchmark::State& state) { Program(state, BENCH_FILE("ay_music.sna")); }
 void BM_BeeperTune(benchmark::State& state) { Program(state, BENCH_FILE("beeper_tune.sna")); }
 BENCHMARK(BM_CpuBusy)->MinTime(2.0);
+// The same with the fast-tape hook looking at every instruction and finding
+// no loop of a loader: its whole cost on code it cannot speed up.
+void BM_CpuBusyFastTapeHook(benchmark::State& state)
+{
+	std::unique_ptr<eDazuzo> m = MachineWith(BENCH_FILE("cpu_busy.sna"), state);
+	if(!m)
+		return;
+	m->CPU()->StepHook(eTape::FastTapeHook, m->Get<eTape>());
+	RunFrames(state, *m);
+}
+BENCHMARK(BM_CpuBusyFastTapeHook)->MinTime(2.0);
 BENCHMARK(BM_AyMusic)->MinTime(2.0);
 BENCHMARK(BM_BeeperTune)->MinTime(2.0);
 

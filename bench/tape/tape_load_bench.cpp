@@ -77,6 +77,34 @@ Bytes TurboTzx()
 	return TurboTape(Payload(4000, 21));
 }
 
+// A loop fast loading does not know (IN A,(C); INC B; AND 40h; JR back)
+// reading a tape for 500 frames with fast loading wanted or not: the hook
+// finds nothing and must cost next to nothing.
+void UnknownLoader(benchmark::State& state, bool fast)
+{
+	const Bytes program = { 0xF3, 0x0E, 0xFE, 0xED, 0x78, 0x04, 0xE6, 0x40, 0x18, 0xF9 };
+	const Bytes tape = TzxFile({ TzxTone(2168, 30000) });
+	for(auto _ : state)
+	{
+		state.PauseTiming();
+		eDazuzo m;
+		for(size_t i = 0; i < program.size(); ++i)
+			m.Memory()->Write(word(0x8000 + i), program[i]);
+		m.CPU()->pc = 0x8000;
+		eTape* t = m.Get<eTape>();
+		t->OpenImage("tzx", tape.data(), tape.size());
+		t->StartTape();
+		t->Fast(fast);
+		state.ResumeTiming();
+		for(int f = 0; f < 500; ++f)
+			m.Update();
+	}
+	state.counters["frames"] = 500;
+}
+
+void BM_UnknownLoader(benchmark::State& state) { UnknownLoader(state, state.range(0)); }
+BENCHMARK(BM_UnknownLoader)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_TestLoaderRomTimings(benchmark::State& state) { LoadBlock(state, false, state.range(0)); }
 BENCHMARK(BM_TestLoaderRomTimings)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -328,4 +328,43 @@ TEST(FastTape, DelayLoopsRunAsOnTheCpu)
 		}
 }
 
+// Frames, of `frames`, that run with the hook in, for a program at 8000h
+// reading a long tape with fast loading wanted.
+int FramesWithTheHook(const Bytes& program, const Bytes& loop, int frames)
+{
+	eDazuzo m;
+	byte* page2 = m.Memory()->Get(eMemory::P_RAM0 + 2);
+	memcpy(page2, program.data(), program.size());
+	memcpy(page2 + (kLoop - 0x8000), loop.data(), loop.size());
+	m.CPU()->pc = 0x8000;
+	m.CPU()->sp = 0x8F00;
+	eTape* t = m.Get<eTape>();
+	const Bytes tape = TzxFile({ TzxTone(2168, 30000) });
+	t->OpenImage("tzx", tape.data(), tape.size());
+	t->StartTape();
+	t->Fast(true);
+	int in = 0;
+	for(int f = 0; f < frames; ++f)
+	{
+		m.Update();
+		in += m.CPU()->StepHook() == &eTape::FastTapeHook;
+	}
+	return in;
+}
+
+TEST(FastTape, TheHookStaysOutOfLoadersItDoesNotKnow)
+{
+	// A loop the table does not have: IN A,(C); INC B; AND 40h; JR back. It
+	// reads the port with B counting, as a loader does.
+	const Bytes unknown = { 0xF3, 0x0E, 0xFE, 0xED, 0x78, 0x04, 0xE6, 0x40, 0x18, 0xF9 };
+	const int unknown_in = FramesWithTheHook(unknown, {}, 300);
+	// Out after two useless frames, back for tries that grow further apart.
+	EXPECT_GT(unknown_in, 0);
+	EXPECT_LT(unknown_in, 30);
+	// The ROM's edge loop, called over and over: the hook stays in.
+	Bytes known = kEdgeLoops[0].code;
+	known.push_back(0xC9);
+	EXPECT_EQ(300, FramesWithTheHook(Caller(false, 0x20), known, 300));
+}
+
 }//namespace
