@@ -50,26 +50,49 @@ dword eSoundMixer::Mix(dword mask)
 			heard[n++] = { d->SampleBuffer(), ready, sources[i].gain, int32_t(d->LevelLeft()), int32_t(d->LevelRight()) };
 	}
 	mixed = frames;
+	// Source by source over a block of frames rather than frame by frame
+	// over every source: each source's loop is short and branch-free, an
+	// empty source adds its held level once per block, and a block of zero
+	// words (a silent source: most of them most of the time) is skipped.
+	enum { BLOCK = 256 };
+	int32_t sum_left[BLOCK], sum_right[BLOCK];
 	int16_t* out = output;
-	for(dword f = 0; f < frames; ++f)
+	for(dword start = 0; start < frames; start += BLOCK)
 	{
-		int32_t left = 0, right = 0;
+		const dword m = frames - start < BLOCK ? frames - start : dword(BLOCK);
+		int32_t held_left = 0, held_right = 0;
+		for(dword f = 0; f < m; ++f)
+			sum_left[f] = sum_right[f] = 0;
 		for(int s = 0; s < n; ++s)
 		{
 			const eHeard& h = heard[s];
-			int32_t l = h.hold_left, r = h.hold_right;
-			if(f < h.ready)
+			// Every source not empty holds at least frames samples.
+			if(!h.ready)
 			{
-				const dword w = h.words[f];
-				l = Signed(w & 0xFFFF);
-				r = Signed(w >> 16);
+				held_left += h.hold_left * h.gain;
+				held_right += h.hold_right * h.gain;
+				continue;
 			}
-			left += l * h.gain;
-			right += r * h.gain;
+			const dword* words = h.words + start;
+			dword sounding = 0;
+			for(dword f = 0; f < m; ++f)
+				sounding |= words[f];
+			if(!sounding)
+				continue;
+			const int32_t gain = h.gain;
+			for(dword f = 0; f < m; ++f)
+			{
+				const dword w = words[f];
+				sum_left[f] += Signed(w & 0xFFFF) * gain;
+				sum_right[f] += Signed(w >> 16) * gain;
+			}
 		}
-		// Gain first, then the volume: both products stay within 32 bits.
-		*out++ = Saturate(((left >> GAIN_SHIFT) * volume) >> VOLUME_SHIFT);
-		*out++ = Saturate(((right >> GAIN_SHIFT) * volume) >> VOLUME_SHIFT);
+		for(dword f = 0; f < m; ++f)
+		{
+			// Gain first, then the volume: both products stay within 32 bits.
+			*out++ = Saturate((((sum_left[f] + held_left) >> GAIN_SHIFT) * volume) >> VOLUME_SHIFT);
+			*out++ = Saturate((((sum_right[f] + held_right) >> GAIN_SHIFT) * volume) >> VOLUME_SHIFT);
+		}
 	}
 	return frames;
 }

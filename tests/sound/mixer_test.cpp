@@ -152,3 +152,56 @@ TEST(SoundMixer, HoldsAtMostItsSources)
 	m.Clear();
 	EXPECT_EQ(m.Count(), 0);
 }
+
+// Many frames (several of the mixer's blocks and a partial one), sources
+// silent for whole stretches, loud ones, an empty one heard at its held
+// level and one not heard: every output sample equals the sum written out
+// frame by frame.
+TEST(SoundMixer, LongMixesEqualTheSumFrameByFrame)
+{
+	const dword frames = 1000;
+	eWords loud, bursts, quiet, empty, unheard;
+	std::vector<dword> lw, bw, qw, uw;
+	dword seed = 18;
+	auto next = [&seed]() { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+	for(dword f = 0; f < frames; ++f)
+	{
+		lw.push_back(Word(int(next() % 40000) - 4000, int(next() % 40000) - 4000));
+		// Silent but for two stretches, one across a block boundary.
+		const bool on = (f >= 200 && f < 300) || (f >= 500 && f < 530);
+		bw.push_back(on ? Word(int(next() % 9000), -int(next() % 3000)) : 0);
+		qw.push_back(f == 999 ? Word(1, 0) : 0);
+		uw.push_back(Word(30000, 30000));
+	}
+	loud.Put(lw);
+	bursts.Put(bw);
+	quiet.Put(qw);
+	unheard.Put(uw);
+	empty.Hold(1234, 20000);
+	eSoundMixer m;
+	eWords* const sources[] = { &loud, &bursts, &quiet, &empty, &unheard };
+	const int gains[] = { eSoundMixer::UNITY_GAIN, eSoundMixer::UNITY_GAIN / 2, 3 * eSoundMixer::UNITY_GAIN,
+	                      eSoundMixer::UNITY_GAIN, eSoundMixer::UNITY_GAIN };
+	for(int i = 0; i < 5; ++i)
+		ASSERT_TRUE(m.Add(sources[i], gains[i]));
+	m.Volume(200);
+	const dword heard = 0x0F;
+	ASSERT_EQ(m.Mix(heard), frames);
+	const std::vector<int> out = Out(m, frames);
+	for(dword f = 0; f < frames; ++f)
+	{
+		int32_t sum[2] = { 0, 0 };
+		for(int i = 0; i < 4; ++i)
+		{
+			const dword w = i == 3 ? Word(1234, 20000) : (i == 0 ? lw : i == 1 ? bw : qw)[f];
+			sum[0] += eSoundMixer::Signed(w & 0xFFFF) * gains[i];
+			sum[1] += eSoundMixer::Signed(w >> 16) * gains[i];
+		}
+		for(int c = 0; c < 2; ++c)
+		{
+			int32_t v = ((sum[c] >> eSoundMixer::GAIN_SHIFT) * 200) >> eSoundMixer::VOLUME_SHIFT;
+			v = v > 32767 ? 32767 : v < -32768 ? -32768 : v;
+			ASSERT_EQ(out[f * 2 + c], v) << "frame " << f << " channel " << c;
+		}
+	}
+}
