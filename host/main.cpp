@@ -17,6 +17,7 @@
 #include "host/program_script.h"
 #include "host/pc_keys.h"
 #include "host/picture.h"
+#include "host/present_gate.h"
 #include "host/window.h"
 
 #include "options/option.h"
@@ -161,6 +162,7 @@ private:
 	int machine_frames = 0;  // frames the machine ran
 	eButtonState buttons;
 	ePcKeyboard pc_keys;
+	ePresentGate present;
 	bool quit = false;
 };
 
@@ -372,7 +374,10 @@ void eSdlHost::OnEvent(const SDL_Event& event)
 	case SDL_KEYDOWN:
 	case SDL_KEYUP:
 		if(event.type == SDL_KEYDOWN && window.OnKey(event.key.keysym.sym))
+		{
+			present.Force();
 			break;
+		}
 		{
 			const bool dialog_open = handler.DialogOpen();
 			const ePcKeyEvent key = pc_keys.OnKey(event.key.keysym.sym, event.type == SDL_KEYDOWN, dialog_open);
@@ -383,6 +388,10 @@ void eSdlHost::OnEvent(const SDL_Event& event)
 			else if(key.key)
 				handler.OnKey(key.key, key.flags);
 		}
+		break;
+	case SDL_VIDEOEXPOSE:
+	case SDL_ACTIVEEVENT:
+		present.Force();
 		break;
 	case SDL_QUIT:
 		quit = true;
@@ -411,10 +420,12 @@ void eSdlHost::OnButton(int button, bool pressed)
 
 void eSdlHost::UpdateVideo()
 {
+	const uint8_t* picture = handler.VideoData();
+	const uint32_t* overlay = handler.OverlayData();
+	if(!present.Due(picture, overlay != nullptr))
+		return;
 	if(SDL_LockSurface(frame) == 0)
 	{
-		const uint8_t* picture = handler.VideoData();
-		const uint32_t* overlay = handler.OverlayData();
 		if(overlay)
 			BlendPicture(picture, overlay, frame->pixels, frame->pitch);
 		else

@@ -12,6 +12,7 @@ PACKAGES=(
   pasmo opense-basic clang-14 libclang-rt-14-dev
   libspectrum-dev zip
   retroarch-dev retroarch xvfb xauth
+  pulseaudio pulseaudio-utils   # a real-time output to measure the sound's gaps on
 )
 
 # The console build: the cross compilers, qemu-user to run the result here,
