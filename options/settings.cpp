@@ -111,7 +111,14 @@ static bool WithinParserBounds(const std::vector<uint8_t>& text)
 }
 
 // Line ends as the parser's own file reading makes them: CR LF and lone CR
-// become LF. The text ends at its first NUL, as it would there too.
+// become LF. The text ends at its first NUL, as it would there too, and is
+// followed by PARSER_PADDING NULs: the parser steps over a UTF-8 character
+// by the length its first byte announces, so a lead byte just before the
+// end carries it up to three bytes past the terminator, and from there on
+// through whatever memory follows until it meets a zero. Within the padding
+// it meets one at once.
+enum { PARSER_PADDING = 16 };
+
 static void NormaliseLineEnds(std::vector<uint8_t>& text)
 {
 	size_t out = 0;
@@ -127,7 +134,10 @@ static void NormaliseLineEnds(std::vector<uint8_t>& text)
 			text[out++] = text[i];
 	}
 	text.resize(out);
-	text.push_back(0);
+	text.resize(out + PARSER_PADDING, 0);
+	// No spare room past the padding: a read beyond it is a read beyond the
+	// allocation, which the sanitizers see.
+	text.shrink_to_fit();
 }
 
 // Reads and parses the settings file into doc; false, with a problem noted

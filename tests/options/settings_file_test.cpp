@@ -332,6 +332,31 @@ TEST_F(SettingsFile, HostileShapesAreRefusedBeforeParsing)
 	}
 }
 
+// The parser steps over a UTF-8 character by the length its first byte
+// announces: a lead byte just before the end of the file must not carry it
+// past the end of the text (the sanitizers watch the reads). A declaration
+// puts the parser in UTF-8; without one it reads single bytes.
+TEST_F(SettingsFile, ALeadByteAtTheEndStaysInsideTheText)
+{
+	const std::string declaration = "<?xml version=\"1.0\" ?>";
+	const char* const starts[] = {
+		"<", "<Vantor", "<Vantor><Options><joystick", "<Vantor a", "<Vantor a='", "<?xml version=",
+		"<Vantor><Options><joystick>", "<!--", "<![CDATA[", "<Vantor><Options><joystick>q&",
+	};
+	for(const char* start : starts)
+	{
+		for(const int lead : { 0xC3, 0xE2, 0xF2, 0xF7, 0xFF })
+		{
+			for(const std::string& before : { std::string(), declaration })
+			{
+				const std::string file = before + start + char(lead);
+				EXPECT_FALSE(Load(file)) << file;
+				EXPECT_FALSE(Load(file + char(lead) + char(lead))) << file;
+			}
+		}
+	}
+}
+
 TEST_F(SettingsFile, CarriageReturnsEndLinesAsInTheParsersOwnReading)
 {
 	EXPECT_TRUE(Load("<Vantor>\r\n<Options>\r<joystick>qaop</joystick>\r\n</Options></Vantor>\r\n"));
