@@ -30,7 +30,7 @@ const eCoreOption kCoreOptions[] = {
 	{ "memory", "Memory", false },
 	{ "sound chip", "Sound chip", false },
 	{ "ay stereo", "AY stereo layout", false },
-	{ "turbosound", "TurboSound", false },
+	{ "turbo sound", "TurboSound", false },
 	{ "covox", "Covox", false },
 	{ "sound", "Sound sources", false },
 	{ "joystick", "Joystick", false },

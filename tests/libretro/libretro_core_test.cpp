@@ -114,9 +114,13 @@ TEST_F(LibretroCore, DescribesTheMachineAsAFrontendNeedsIt)
 	EXPECT_DOUBLE_EQ(3500000.0 / 71680.0, av.timing.fps);
 	EXPECT_DOUBLE_EQ(44100.0, av.timing.sample_rate);
 	EXPECT_EQ(RETRO_PIXEL_FORMAT_RGB565, f.pixel_format);
-	EXPECT_TRUE(f.declared.count("vantor_mode_48k"));
-	EXPECT_TRUE(f.declared.count("vantor_sound_chip"));
-	EXPECT_TRUE(f.declared.count("vantor_joystick"));
+	// One core option per machine setting a player changes per game; a
+	// renamed option would silently drop out of the frontend's list.
+	for(const char* key : { "vantor_mode_48k", "vantor_memory", "vantor_sound_chip", "vantor_ay_stereo",
+	                        "vantor_turbo_sound", "vantor_covox", "vantor_sound", "vantor_joystick",
+	                        "vantor_auto_load", "vantor_tape_auto_start", "vantor_fast_tape",
+	                        "vantor_disk_write_back" })
+		EXPECT_TRUE(f.declared.count(key)) << key;
 }
 
 // Every run is one emulated frame: 320 x 240 pixels and 44100 / 48.83 sample frames.
