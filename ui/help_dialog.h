@@ -1,5 +1,6 @@
 // The help page: the console's buttons, then the host's key table when it
-// has one, as a list to move through; any choice closes it.
+// has one, as a list to move through; a line wider than the page goes on
+// below under its description. Any choice closes it.
 #pragma once
 
 #include "ui/dialog.h"

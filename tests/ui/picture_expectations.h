@@ -150,7 +150,7 @@ inline ePictureExpect HelpPicture()
 		{
 			{ 14, 14, "The console's buttons:" },
 			{ 14, 20, "d-pad         joystick; moves in the menus" },
-			{ 14, 80, "START+SELECT  quit" },
+			{ 14, 104, "START+SELECT  quit" },
 		},
 	};
 }

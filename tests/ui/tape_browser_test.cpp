@@ -4,6 +4,7 @@
 // the help page's button and key tables.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "machine/dazuzo.h"
@@ -118,7 +119,8 @@ TEST_F(TapeBrowserTest, WithoutATapeItSaysSo)
 
 TEST_F(TapeBrowserTest, HelpShowsTheButtonsAndTheHostsKeysWhenItHasThem)
 {
-	static const char* const pc_keys[] = { "Escape         START (menu)", "F11            full screen", nullptr };
+	static const char* const pc_keys[] = { "Escape         START (menu)", "F11            full screen",
+		"Page Up        L (reset; CAPS SHIFT for the buttons while held)", nullptr };
 	for(bool host_keys : { false, true })
 	{
 		SCOPED_TRACE(host_keys);
@@ -137,6 +139,11 @@ TEST_F(TapeBrowserTest, HelpShowsTheButtonsAndTheHostsKeysWhenItHasThem)
 		EXPECT_EQ(all.find("On this keyboard:") != std::string::npos, host_keys) << all;
 		EXPECT_EQ(all.find("F11            full screen") != std::string::npos, host_keys) << all;
 		EXPECT_TRUE(TextAt(14, 14, "The console's buttons:"));
+		// A line wider than the page goes on below its description: none is cut.
+		EXPECT_EQ(all.find("Page Up        L (reset; CAPS SHIFT for the\n               buttons while held)\n")
+			!= std::string::npos, host_keys) << all;
+		for(int i = 0; i < list->Count(); ++i)
+			EXPECT_LE(strlen(list->Item(i)), 48u) << list->Item(i);
 		Tap("f");
 		EXPECT_FALSE(DialogOpen());
 	}
