@@ -8,8 +8,14 @@ void eRom::Init()
 		LoadRomImage(p, memory->Get(p));
 }
 
+namespace
+{
+enum { ROM_HIGH = 0x10, STATE_RETURN_128 = 0x80 };
+}
+
 void eRom::Reset()
 {
+	dos_return = eMemory::P_ROM_48;
 	SetPage(mode_48k ? eMemory::P_ROM_48 : eMemory::P_ROM_SYS);
 }
 
@@ -17,19 +23,28 @@ void eRom::IoWrite(word port, byte value, int tact)
 {
 	(void)port;
 	(void)tact;
-	SetPage((page & ~1) + ((value >> 4) & 1));
+	const bool high = value & ROM_HIGH;
+	if(page == eMemory::P_ROM_DOS)
+	{
+		dos_return = high ? eMemory::P_ROM_48 : eMemory::P_ROM_128;
+		return;
+	}
+	dos_return = eMemory::P_ROM_48;
+	SetPage((page & ~1) + (high ? 1 : 0));
 }
 
 void eRom::SaveState(eStateWriter& out) const
 {
-	out.U8(byte(page));
+	out.U8(byte(page | (dos_return == eMemory::P_ROM_128 ? STATE_RETURN_128 : 0)));
 }
 
 bool eRom::LoadState(eStateReader& in, bool apply)
 {
-	const int p = in.U8();
+	const int v = in.U8();
+	const int p = v & ~STATE_RETURN_128;
 	if(!in.Check(p < eMemory::P_RAM0) || !apply)
 		return in.Ok();
+	dos_return = (v & STATE_RETURN_128) ? eMemory::P_ROM_128 : eMemory::P_ROM_48;
 	SetPage(p);
 	return true;
 }

@@ -3,7 +3,10 @@
 // Port decode: A15 = 0 and A1 = 0 (0x7FFD conventionally), not in 48K mode.
 // Bit 4 of the value chooses within the current pair of ROM pages: 128K
 // editor / 48K BASIC, or service ROM / TR-DOS. The CPU switches between 48K
-// BASIC and TR-DOS itself before opcode fetches (see CheckDosSwitch).
+// BASIC and TR-DOS itself before opcode fetches (see CheckDosSwitch). While
+// TR-DOS is in, a write does not take it out (as on the Pentagon, the disk
+// interface's ROM stays until code runs in RAM): bit 4 only chooses the ROM
+// that comes back then, 48K BASIC or the 128K editor.
 #pragma once
 
 #include "core/devices.h"
@@ -14,7 +17,7 @@
 class eRom : public eDevice
 {
 public:
-	explicit eRom(eMemory* m) : memory(m), page(eMemory::P_ROM_SYS), mode_48k(false) {}
+	explicit eRom(eMemory* m) : memory(m), page(eMemory::P_ROM_SYS), dos_return(eMemory::P_ROM_48), mode_48k(false) {}
 	static eDeviceId Id() { return D_ROM; }
 
 	void Init() override;
@@ -31,7 +34,10 @@ public:
 	}
 	bool Mode48k() const { return mode_48k; }
 	void Mode48k(bool on) { mode_48k = on; }
-	// The ROM page only; the 48K mode belongs to the machine's state.
+	// The ROM page that TR-DOS hands back to.
+	int DosReturn() const { return dos_return; }
+	// The ROM page, and the one TR-DOS hands back to; the 48K mode belongs
+	// to the machine's state.
 	void SaveState(eStateWriter& out) const;
 	bool LoadState(eStateReader& in, bool apply);
 
@@ -42,14 +48,18 @@ public:
 		if(page == eMemory::P_ROM_48)
 		{
 			if((pc >> 8) == 0x3D)
+			{
+				dos_return = eMemory::P_ROM_48;
 				SetPage(eMemory::P_ROM_DOS);
+			}
 		}
 		else if(page == eMemory::P_ROM_DOS && pc >= 0x4000)
-			SetPage(eMemory::P_ROM_48);
+			SetPage(dos_return);
 	}
 
 private:
 	eMemory* memory;
 	int page;
+	int dos_return;
 	bool mode_48k;
 };

@@ -35,10 +35,12 @@ TEST_F(PagingFixture, ResetMapIn128kAnd48kMode)
 
 TEST_F(PagingFixture, RomBit4ChoosesWithinThePair)
 {
-	struct Case { int from; byte value; int to; };
+	// TR-DOS (3) stays in whatever the value; bit 4 then only chooses the
+	// ROM it hands back to when code runs in RAM.
+	struct Case { int from; byte value; int to; int dos_return; };
 	const Case cases[] = {
-		{2, 0x10, 3}, {2, 0x00, 2}, {3, 0x00, 2}, {3, 0x10, 3},
-		{1, 0x00, 0}, {0, 0x10, 1}, {1, 0x10, 1}, {0, 0xEF, 0},
+		{2, 0x10, 3, 1}, {2, 0x00, 2, 1}, {3, 0x00, 3, 0}, {3, 0x10, 3, 1},
+		{1, 0x00, 0, 1}, {0, 0x10, 1, 1}, {1, 0x10, 1, 1}, {0, 0xEF, 0, 1},
 	};
 	for(const Case& c : cases)
 	{
@@ -46,6 +48,7 @@ TEST_F(PagingFixture, RomBit4ChoosesWithinThePair)
 		rom.IoWrite(0x7FFD, c.value, 0);
 		EXPECT_EQ(c.to, rom.Page()) << c.from << " " << int(c.value);
 		EXPECT_EQ(c.to, memory.PageOf(0));
+		EXPECT_EQ(c.dos_return, rom.DosReturn()) << c.from << " " << int(c.value);
 	}
 }
 

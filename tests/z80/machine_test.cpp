@@ -76,6 +76,46 @@ TEST(Z80Machine, DosRomSwitchBeforeTheOpcodeFetch)
 	}
 }
 
+// Code in RAM calls an OUT (C),A inside TR-DOS through 0x3D2F to write the
+// paging port (0x7FFD). TR-DOS stays in for the RET after the OUT; the
+// value's ROM bit decides which ROM comes back once code runs in RAM.
+TEST(Z80Machine, APagingWriteWhileTrDosIsInChoosesTheRomItHandsBackTo)
+{
+	struct eCase { byte value; int back; } cases[] = {
+		{ 0x10, eMemory::P_ROM_48 },
+		{ 0x00, eMemory::P_ROM_128 },
+	};
+	const word kGadget = 0x2A53;
+	for(const eCase& c : cases)
+	{
+		eDazuzo m;
+		eRom* rom = m.Get<eRom>();
+		eZ80* cpu = m.CPU();
+		byte* dos = m.Memory()->Get(eMemory::P_ROM_DOS);
+		dos[0x3D2F] = 0xC9;                 // RET
+		dos[kGadget] = 0xED;                // OUT (C),A
+		dos[kGadget + 1] = 0x79;
+		dos[kGadget + 2] = 0xC9;            // RET
+		// LD HL,back; PUSH HL; LD HL,gadget; PUSH HL; LD BC,7FFDh; LD A,v; JP 3D2Fh; back: NOP
+		Poke(m, kRam, { 0x21, byte(kRam + 16), byte((kRam + 16) >> 8), 0xE5, 0x21, byte(kGadget), byte(kGadget >> 8),
+			0xE5, 0x01, 0xFD, 0x7F, 0x3E, c.value, 0xC3, 0x2F, 0x3D, 0x00, 0x00 });
+		rom->SetPage(eMemory::P_ROM_48);
+		cpu->pc = kRam;
+		cpu->sp = 0x9000;
+		for(int i = 0; i < 7; ++i)
+			cpu->Step();                    // up to JP 3D2Fh
+		cpu->Step();                        // RET at 0x3D2F, fetched from TR-DOS
+		ASSERT_EQ(eMemory::P_ROM_DOS, rom->Page());
+		cpu->Step();                        // OUT (C),A
+		EXPECT_EQ(eMemory::P_ROM_DOS, rom->Page()) << "TR-DOS stays in after the write";
+		cpu->Step();                        // its RET, still from TR-DOS
+		EXPECT_EQ(kRam + 16, cpu->pc);
+		cpu->Step();                        // NOP in RAM: TR-DOS leaves
+		EXPECT_EQ(c.back, rom->Page());
+		EXPECT_EQ(c.back, m.Memory()->PageOf(0));
+	}
+}
+
 TEST(Z80Machine, DosRomSwitchIsNotMadeInsideAnInstruction)
 {
 	eDazuzo m;
