@@ -155,7 +155,6 @@ private:
 	SDL_Surface* frame = nullptr;
 	SDL_Joystick* joystick = nullptr;
 	eAudioRing* ring = nullptr;
-	xOptions::eOptionB* sound = nullptr;
 	const eProgramScript& script;
 	eFramePacer pacer;
 	int ticks = 0;           // host frames passed
@@ -315,7 +314,6 @@ bool eSdlHost::Open()
 		}
 	}
 	audio_open = true;
-	sound = xOptions::FindOption("sound");
 	ring = new eAudioRing;
 	SDL_PauseAudio(0);
 
@@ -403,19 +401,8 @@ void eSdlHost::OnEvent(const SDL_Event& event)
 
 void eSdlHost::OnButton(int button, bool pressed)
 {
-	const bool dialog_open = handler.DialogOpen();
-	const eButtonEvent ev = xPlatform::OnButton(buttons, button, pressed, JoystickKeyFlag(), dialog_open);
-	if(ev.quit)
-		RequestQuit(true);
-	if(ev.reset)
-		handler.OnAction(A_RESET);
-	if(ev.rewind)
-		handler.OnAction(ev.rewind > 0 ? A_REWIND_HOLD : A_REWIND_RELEASE);
-	if(ev.turbo_on || ev.turbo_off)
-		handler.OnAction(ev.turbo_on ? A_TURBO_ON : A_TURBO_OFF);
-	if(ev.next_sound && sound)
-		sound->Change(true);
-	handler.OnKey(ev.key, ev.flags);
+	const eButtonEvent ev = xPlatform::OnButton(buttons, button, pressed, JoystickKeyFlag(), handler.DialogOpen());
+	SendButtonEvent(handler, ev, pressed);
 }
 
 void eSdlHost::UpdateVideo()

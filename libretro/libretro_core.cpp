@@ -51,6 +51,23 @@ retro_input_state_t input_state_cb;
 retro_log_printf_t log_cb;
 
 xRetro::eRetroInput input;
+
+// What the RetroPad's buttons do, for the frontend's input settings.
+const retro_input_descriptor kPadNames[] = {
+	{ 0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Joystick up" },
+	{ 0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Joystick down" },
+	{ 0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Joystick left" },
+	{ 0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Joystick right" },
+	{ 0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Fire" },
+	{ 0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "ENTER" },
+	{ 0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Key 1" },
+	{ 0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "SPACE" },
+	{ 0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_L, "CAPS SHIFT / reset" },
+	{ 0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_R, "SYMBOL SHIFT / rewind" },
+	{ 0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Menu" },
+	{ 0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "On-screen keyboard" },
+	{ 0, 0, 0, 0, nullptr },
+};
 uint16_t frame_pixels[xHost::PICTURE_PIXELS];
 const int16_t silence[SILENT_FRAMES * 2] = {};
 int64_t runs;
@@ -205,6 +222,7 @@ RETRO_API void retro_init()
 			Log(RETRO_LOG_WARN, "vantor: the frontend refuses RGB565");
 		retro_keyboard_callback keyboard = { OnKeyboard };
 		environ_cb(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
+		environ_cb(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(kPadNames));
 	}
 }
 
@@ -271,8 +289,13 @@ RETRO_API void retro_run()
 		input_poll_cb();
 	input.PollPad(PadPressed);
 	input.SendKeys();
-	if(input.QuitRequested() && environ_cb)
-		environ_cb(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
+	// START with SELECT: the frontend closes the core.
+	if(QuitRequested())
+	{
+		RequestQuit(false);
+		if(environ_cb)
+			environ_cb(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
+	}
 	eHandler* h = Handler();
 	h->OnLoop();
 	for(int extra = 1; extra < FULL_SPEED_FRAMES && h->IsFullSpeed(); ++extra)

@@ -1,6 +1,5 @@
 #include "libretro/retro_input.h"
 
-#include "options/option.h"
 #include "platform/handler.h"
 #include "platform/platform_options.h"
 
@@ -41,18 +40,8 @@ static_assert(sizeof(kPad) / sizeof(kPad[0]) <= eRetroInput::PAD_BUTTONS, "a pla
 void eRetroInput::Button(int button, bool pressed)
 {
 	eHandler* h = Handler();
-	const bool dialog_open = h->OverlayData() != nullptr;
-	const eButtonEvent ev = OnButton(buttons, button, pressed, JoystickKeyFlag(), dialog_open);
-	if(ev.quit)
-		quit = true;
-	if(ev.reset)
-		h->OnAction(A_RESET);
-	if(ev.next_sound)
-	{
-		if(xOptions::eOptionB* sound = xOptions::FindOption("sound"))
-			sound->Change(true);
-	}
-	h->OnKey(ev.key, ev.flags);
+	const eButtonEvent ev = OnButton(buttons, button, pressed, JoystickKeyFlag(), h->DialogOpen());
+	SendButtonEvent(*h, ev, pressed);
 }
 
 void eRetroInput::PollPad(ePadState pressed)
@@ -103,7 +92,6 @@ void eRetroInput::Release()
 			Button(kPad[i].button, false);
 		}
 	}
-	quit = false;
 }
 
 }//namespace xRetro

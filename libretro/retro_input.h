@@ -33,8 +33,6 @@ public:
 	void SendKeys();
 	// Releases everything held, as when a game is unloaded.
 	void Release();
-	// Set when START and SELECT together asked to quit.
-	bool QuitRequested() const { return quit; }
 
 private:
 	void Button(int button, bool pressed);
@@ -49,7 +47,6 @@ private:
 	unsigned key_head = 0, key_tail = 0;
 	xPlatform::eButtonState buttons;
 	xHost::ePcKeyboard pc_keys;
-	bool quit = false;
 };
 
 }//namespace xRetro

@@ -3,6 +3,8 @@
 
 #include "platform/button_map.h"
 #include "platform/handler.h"
+#include "platform/platform_options.h"
+#include "options/option.h"
 
 namespace xPlatform
 {
@@ -110,6 +112,24 @@ eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystic
 	}
 	}
 	return ev;
+}
+
+void SendButtonEvent(eHandler& handler, const eButtonEvent& ev, bool pressed, int press_flags)
+{
+	if(ev.quit)
+		RequestQuit(true);
+	if(ev.reset)
+		handler.OnAction(A_RESET);
+	if(ev.rewind)
+		handler.OnAction(ev.rewind > 0 ? A_REWIND_HOLD : A_REWIND_RELEASE);
+	if(ev.turbo_on || ev.turbo_off)
+		handler.OnAction(ev.turbo_on ? A_TURBO_ON : A_TURBO_OFF);
+	if(ev.next_sound)
+	{
+		if(xOptions::eOptionB* sound = xOptions::FindOption("sound"))
+			sound->Change(true);
+	}
+	handler.OnKey(ev.key, pressed ? ev.flags | press_flags : ev.flags);
 }
 
 }//namespace xPlatform

@@ -78,4 +78,9 @@ struct eButtonEvent
 // handler shows a dialog (DialogOpen).
 eButtonEvent OnButton(eButtonState& state, int button, bool pressed, int joystick_flag, bool dialog_open);
 
+class eHandler;
+// Does what ev asks of the handler, in the order its fields say; a press's
+// key goes with press_flags added (shifts a front end holds of its own).
+void SendButtonEvent(eHandler& handler, const eButtonEvent& ev, bool pressed, int press_flags = 0);
+
 }//namespace xPlatform

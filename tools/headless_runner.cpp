@@ -46,22 +46,8 @@ public:
 	void Button(const eKeyName& key, bool pressed)
 	{
 		eHandler* h = Handler();
-		const bool dialog = h->DialogOpen();
-		const eButtonEvent ev = OnButton(buttons, key.button, pressed, JoystickKeyFlag(), dialog);
-		if(ev.quit)
-			RequestQuit(true);
-		if(ev.reset)
-			h->OnAction(A_RESET);
-		if(ev.rewind)
-			h->OnAction(ev.rewind > 0 ? A_REWIND_HOLD : A_REWIND_RELEASE);
-		if(ev.turbo_on || ev.turbo_off)
-			h->OnAction(ev.turbo_on ? A_TURBO_ON : A_TURBO_OFF);
-		if(ev.next_sound)
-		{
-			if(xOptions::eOptionB* sound = xOptions::FindOption("sound"))
-				sound->Change(true);
-		}
-		h->OnKey(ev.key, pressed ? ev.flags | Shifts() : ev.flags);
+		const eButtonEvent ev = OnButton(buttons, key.button, pressed, JoystickKeyFlag(), h->DialogOpen());
+		SendButtonEvent(*h, ev, pressed, Shifts());
 	}
 	void Send(const eKeyName& key, bool pressed)
 	{
