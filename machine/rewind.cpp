@@ -82,14 +82,18 @@ bool eRewind::Allocate(size_t size)
 	const size_t buffers = 2 * size + room + ZLIB_MEMORY;
 	if(buffers + room > budget)
 		return false;
-	head = new(std::nothrow) byte[size];
-	scratch = new(std::nothrow) byte[size];
-	packed = new(std::nothrow) byte[room];
-	ring_size = budget - buffers;
-	ring = new(std::nothrow) byte[ring_size];
-	deflater = new(std::nothrow) z_stream_s();
-	inflater = new(std::nothrow) z_stream_s();
-	if(!head || !scratch || !packed || !ring || !deflater || !inflater)
+	// The console has little memory: a ring that cannot be had means no rewind, not a crash.
+	try
+	{
+		head = new byte[size];
+		scratch = new byte[size];
+		packed = new byte[room];
+		ring_size = budget - buffers;
+		ring = new byte[ring_size];
+		deflater = new z_stream_s();
+		inflater = new z_stream_s();
+	}
+	catch(const std::bad_alloc&)
 	{
 		Release();
 		return false;
