@@ -71,20 +71,20 @@ eBytes SectorOf(const eBytes& image, const char* type)
 const eBytes kWritten(SECTOR_BYTES, 0xA5);
 
 // A program in the TR-DOS ROM page that writes 256 bytes of A5 to cylinder
-// 0, side 1, sector 1 through the controller's ports, as a game's save
-// routine does, then halts.
-void RunWriteProgram(eDazuzo& m)
+// 0, side 1, sector 1 (or another sector of cylinder 0) through the
+// controller's ports, as a game's save routine does, then halts.
+void RunWriteProgram(eDazuzo& m, int side = 1, int sector = 1)
 {
 	using namespace beta;
 	rig::Asm a(0x0100);
 	a.Di();
-	a.Out(SYSTEM, SIDE_1);
+	a.Out(SYSTEM, side ? SIDE_1 : SIDE_0);
 	a.Out(STATUS, 0x00);
 	a.Label("restore");
 	a.InA(SYSTEM);
 	a.AndN(0x80);
 	a.JrZ("restore");
-	a.Out(beta::SECTOR, 1);
+	a.Out(beta::SECTOR, byte(sector));
 	a.Out(STATUS, 0xA0);
 	a.LdHL(0x8000);
 	a.Label("write");
@@ -173,6 +173,22 @@ TEST_F(DiskWriteBack, SclStaysSclWhileItsFilesAreValid)
 	EXPECT_EQ(0, memcmp(after.data(), "SINCLAIR", 8));
 	EXPECT_EQ(SectorOf(after, "scl"), kWritten);
 	EXPECT_FALSE(xTestFiles::Exists(dir / "game.trd"));
+}
+
+// Overwriting the system sector leaves no TR-DOS file set: the SCL stays as
+// it was and the disk goes to a TRD beside it, which then keeps the changes.
+TEST_F(DiskWriteBack, SclWithoutAFileSetBecomesATrdBeside)
+{
+	const eBytes original = Scl();
+	const std::string path = Write("game.scl", original);
+	ASSERT_TRUE(h->OnOpenFile(path.c_str()));
+	RunWriteProgram(*h->Machine(), 0, 9);
+	h->OnDone();
+	EXPECT_EQ(xTestFiles::ReadBytes(path), original);
+	const eBytes trd = xTestFiles::ReadBytes(dir / "game.trd");
+	ASSERT_EQ(trd.size(), size_t(SECTORS * SECTOR_BYTES));
+	EXPECT_EQ(eBytes(trd.begin() + 8 * SECTOR_BYTES, trd.begin() + 9 * SECTOR_BYTES), kWritten);
+	EXPECT_STREQ(LastStatus().text, "disk A written to game.trd");
 }
 
 TEST_F(DiskWriteBack, ReadOnlyAndZippedImagesGoToANewTrdBeside)
