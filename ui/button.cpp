@@ -15,8 +15,8 @@ eButton::eButton()
 
 void eButton::SetText(const char* t)
 {
-	strncpy(text, t, kMaxText);
-	text[kMaxText] = '\0';
+	strncpy(text, t, MAX_TEXT);
+	text[MAX_TEXT] = '\0';
 	changed = true;
 }
 
@@ -89,7 +89,7 @@ void eButton::Update()
 	{
 		pressed_drawn = pressed;
 		r.Repaint(StateColour(), kColourText);
-		Notify(pressed ? kPressedValue : kReleasedValue);
+		Notify(pressed ? PRESSED_VALUE : RELEASED_VALUE);
 	}
 	if(focus_changed && latched && latch_colour)
 		r.Repaint(StateColour(), kColourText);

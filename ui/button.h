@@ -12,7 +12,7 @@ namespace xUi
 class eButton : public eControl
 {
 public:
-	enum { kMaxText = 64, kPressedValue = 0, kReleasedValue = 1 };
+	enum { MAX_TEXT = 64, PRESSED_VALUE = 0, RELEASED_VALUE = 1 };
 
 	eButton();
 	void Update() override;
@@ -30,7 +30,7 @@ public:
 
 protected:
 	uint32_t StateColour() const;
-	char text[kMaxText + 1];
+	char text[MAX_TEXT + 1];
 };
 
 }//namespace xUi

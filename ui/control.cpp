@@ -5,7 +5,7 @@ namespace xUi
 
 eControl::eControl()
 	: parent(nullptr), changed(true), focused(false), focus_drawn(false),
-	background(kColourTransparent), id(kNoId)
+	background(kColourTransparent), id(NO_ID)
 {
 }
 

@@ -16,7 +16,7 @@
 namespace xUi
 {
 
-enum { kNoId = 0xFF };
+enum { NO_ID = 0xFF };
 
 class eControl
 {

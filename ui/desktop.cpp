@@ -69,7 +69,7 @@ void eDesktop::Update()
 		const int64_t elapsed = now - repeat_time;
 		if(elapsed < 0)
 			repeat_time = now; // the clock was set back: wait afresh
-		else if(elapsed > (repeat_first ? kFirstRepeatUs : kNextRepeatUs))
+		else if(elapsed > (repeat_first ? FIRST_REPEAT_US : NEXT_REPEAT_US))
 		{
 			repeat_first = false;
 			repeat_time = now;

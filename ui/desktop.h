@@ -22,7 +22,7 @@ int64_t Now();
 class eDesktop : public eDialog
 {
 public:
-	enum { kFirstRepeatUs = 200000, kNextRepeatUs = 20000 };
+	enum { FIRST_REPEAT_US = 200000, NEXT_REPEAT_US = 20000 };
 
 	eDesktop();
 	void Update() override;

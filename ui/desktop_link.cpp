@@ -8,11 +8,11 @@
 namespace xUi
 {
 
-enum { kCellWidth = 6, kCellHeight = 6 };
+enum { CELL_WIDTH = 6, CELL_HEIGHT = 6 };
 
 eDesktopLink::eDesktopLink()
 {
-	FontInit(kCellWidth, kCellHeight);
+	FontInit(CELL_WIDTH, CELL_HEIGHT);
 	desktop = new eDesktop;
 	main = new eMainDialog;
 	desktop->Insert(main);
@@ -39,7 +39,7 @@ bool eDesktopLink::DialogOpen() const
 bool eDesktopLink::PausesMachine() const
 {
 	const eControl* shown = main->Shown();
-	return shown && shown->id != eKeyboardDialog::kKeyboardId;
+	return shown && shown->id != eKeyboardDialog::KEYBOARD_ID;
 }
 
 bool eDesktopLink::OverlayShown() const

@@ -32,7 +32,7 @@ bool eDialog::Insert(eControl* child)
 {
 	changed = true;
 	const int n = ChildCount();
-	if(n >= kMaxChildren)
+	if(n >= MAX_CHILDREN)
 	{
 		delete child;
 		return false;

@@ -13,7 +13,7 @@ namespace xUi
 class eDialog : public eControl
 {
 public:
-	enum { kMaxChildren = 64 };
+	enum { MAX_CHILDREN = 64 };
 
 	eDialog();
 	~eDialog() override;
@@ -33,7 +33,7 @@ public:
 	eControl* Focus() const { return focus; }
 
 protected:
-	eControl* children[kMaxChildren + 1]; // null-terminated
+	eControl* children[MAX_CHILDREN + 1]; // null-terminated
 	eControl* focus;
 };
 

@@ -30,7 +30,7 @@ void eDirectoryReader::ReadStatus()
 	is_dir = is_file = false;
 	if(!entry)
 		return;
-	char full[kPathBuffer];
+	char full[PATH_BUFFER];
 	const int n = snprintf(full, sizeof(full), "%s%s", path, entry->d_name);
 	if(n < 0 || n >= int(sizeof(full)))
 		return;

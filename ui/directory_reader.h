@@ -12,7 +12,7 @@ namespace xUi
 class eDirectoryReader
 {
 public:
-	enum { kPathBuffer = 1024 };
+	enum { PATH_BUFFER = 1024 };
 
 	// Opens the directory and reads its first entry; the path is not copied.
 	explicit eDirectoryReader(const char* path);

@@ -57,7 +57,7 @@ void eFileOpenDialog::Init()
 bool eFileOpenDialog::Add(const char* name, bool dir)
 {
 	const int index = list->Count();
-	char shown[kPathBuffer];
+	char shown[PATH_BUFFER];
 	if(snprintf(shown, sizeof(shown), dir && strcmp(name, kParent) ? "%s/" : "%s", name) >= int(sizeof(shown)))
 		return true; // a name too long to enter or choose is left out
 	if(!list->Insert(shown))
@@ -127,7 +127,7 @@ void eFileOpenDialog::Leave()
 	size_t cut = len;
 	while(cut && !IsSeparator(path[cut - 1]))
 		--cut;
-	char left[kPathBuffer + 1];
+	char left[PATH_BUFFER + 1];
 	snprintf(left, sizeof(left), "%s%c", path + cut, kDirMark);
 	path[cut] = '\0';
 	Rescan();
@@ -143,20 +143,20 @@ void eFileOpenDialog::Choose(const char* name)
 	memcpy(path + len, name, name_len + 1);
 	chosen = path;
 	if(parent)
-		parent->OnNotify(eList::kChosenValue, id);
+		parent->OnNotify(eList::CHOSEN_VALUE, id);
 }
 
 void eFileOpenDialog::OnNotify(int value, uint8_t from_id)
 {
 	(void)from_id;
 	// Once a file is chosen the browser only waits to be closed.
-	if(value != eList::kChosenValue || chosen || !list)
+	if(value != eList::CHOSEN_VALUE || chosen || !list)
 		return;
 	const int item = list->Selected();
 	if(!list->SelectedItem())
 		return;
 	// Copied: a rescan frees the list's texts.
-	char entry[kPathBuffer];
+	char entry[PATH_BUFFER];
 	EntryName(item, entry, sizeof(entry));
 	if(!IsDir(item))
 		Choose(entry);

@@ -20,7 +20,7 @@ namespace xUi
 class eFileOpenDialog : public eDialog
 {
 public:
-	enum { kBrowserId = 0, kPathBuffer = 1024 };
+	enum { BROWSER_ID = 0, PATH_BUFFER = 1024 };
 
 	// The directory should end with a separator; one is added when missing,
 	// and a path that cannot hold it (or an empty one) starts at the root.
@@ -35,7 +35,7 @@ public:
 	// The full path of the file chosen, or null before a choice.
 	const char* Chosen() const { return chosen; }
 	eList* List() const { return list; }
-	bool IsDir(int item) const { return item >= 0 && item < eList::kMaxItems && is_dir[item]; }
+	bool IsDir(int item) const { return item >= 0 && item < eList::MAX_ITEMS && is_dir[item]; }
 	// The entry's name as the directory has it: without the directory mark.
 	// size bytes at most, terminator included.
 	void EntryName(int item, char* name, size_t size) const;
@@ -46,10 +46,10 @@ private:
 	void Leave();
 	void Choose(const char* name);
 
-	char path[kPathBuffer]; // always ends with a separator
-	char focus_name[kPathBuffer]; // selected by the first scan
+	char path[PATH_BUFFER]; // always ends with a separator
+	char focus_name[PATH_BUFFER]; // selected by the first scan
 	eList* list;            // a child
-	bool is_dir[eList::kMaxItems];
+	bool is_dir[eList::MAX_ITEMS];
 	const char* chosen;     // points at path once a file is chosen
 };
 

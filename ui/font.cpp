@@ -8,9 +8,9 @@ namespace xUi
 // the comma, the semicolon and the descenders of g j p q y reach into row 6).
 // Lower case stands four rows high under the capitals' top row. Everything
 // else is blank.
-enum { kPictureFirst = 0x20, kPictureCount = 96, kPictureRows = 6, kPictureCols = 5 };
+enum { PICTURE_FIRST = 0x20, PICTURE_COUNT = 96, PICTURE_ROWS = 6, PICTURE_COLS = 5 };
 
-static constexpr const char* kPictures[kPictureCount][kPictureRows] = {
+static constexpr const char* kPictures[PICTURE_COUNT][PICTURE_ROWS] = {
 	{ ".....", ".....", ".....", ".....", ".....", "....." }, // space
 	{ "..#..", "..#..", "..#..", ".....", "..#..", "....." }, // !
 	{ ".#.#.", ".#.#.", ".....", ".....", ".....", "....." }, // "
@@ -111,20 +111,20 @@ static constexpr const char* kPictures[kPictureCount][kPictureRows] = {
 
 struct eFontTable
 {
-	uint8_t bytes[kFontRows * kFontChars];
+	uint8_t bytes[FONT_ROWS * FONT_CHARS];
 };
 
 static constexpr eFontTable BuildFont()
 {
 	eFontTable t{};
-	for(int c = 0; c < kPictureCount; ++c)
-		for(int r = 0; r < kPictureRows; ++r)
+	for(int c = 0; c < PICTURE_COUNT; ++c)
+		for(int r = 0; r < PICTURE_ROWS; ++r)
 		{
 			uint8_t bits = 0;
-			for(int x = 0; x < kPictureCols; ++x)
+			for(int x = 0; x < PICTURE_COLS; ++x)
 				if(kPictures[c][r][x] == '#')
 					bits |= uint8_t(0x80 >> x);
-			t.bytes[(kFontFirstRow + r) * kFontChars + kPictureFirst + c] = bits;
+			t.bytes[(FONT_FIRST_ROW + r) * FONT_CHARS + PICTURE_FIRST + c] = bits;
 		}
 	return t;
 }
@@ -136,7 +136,7 @@ static eFontCell cell = { 6, 6 };
 void FontInit(int width, int height)
 {
 	const int max_width = 8;
-	const int max_height = kFontRows - kFontFirstRow;
+	const int max_height = FONT_ROWS - FONT_FIRST_ROW;
 	cell.width = width < 1 ? 1 : width > max_width ? max_width : width;
 	cell.height = height < 1 ? 1 : height > max_height ? max_height : height;
 }

@@ -13,9 +13,9 @@ namespace xUi
 
 enum
 {
-	kFontChars = 256,
-	kFontRows = 8,
-	kFontFirstRow = 1, // row 0 of every glyph is blank
+	FONT_CHARS = 256,
+	FONT_ROWS = 8,
+	FONT_FIRST_ROW = 1, // row 0 of every glyph is blank
 };
 
 struct eFontCell

@@ -54,7 +54,7 @@ void eHelpDialog::Init()
 void eHelpDialog::OnNotify(int value, uint8_t from_id)
 {
 	(void)from_id;
-	if(value == eList::kChosenValue && parent)
+	if(value == eList::CHOSEN_VALUE && parent)
 		parent->OnNotify(value, id);
 }
 

@@ -5,7 +5,7 @@
 namespace xUi
 {
 
-static const char* const kCaptions[eKeyboardDialog::kRows][eKeyboardDialog::kColumns] = {
+static const char* const kCaptions[eKeyboardDialog::ROWS][eKeyboardDialog::COLUMNS] = {
 	{ "1", "2", "3", "4", "5", "6", "7", "8", "9", "0" },
 	{ "Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P" },
 	{ "A", "S", "D", "F", "G", "H", "J", "K", "L", "En" },
@@ -28,20 +28,20 @@ uint8_t eKeyboardDialog::KeyId(const char* caption)
 	for(const auto& n : named)
 		if(!strcmp(caption, n.caption))
 			return uint8_t(n.key);
-	return kNoId;
+	return NO_ID;
 }
 
 void eKeyboardDialog::Init()
 {
 	background = kColourDialog;
 	bound = kKeyboardBound;
-	for(int r = 0; r < kRows; ++r)
-		for(int k = 0; k < kColumns; ++k)
+	for(int r = 0; r < ROWS; ++r)
+		for(int k = 0; k < COLUMNS; ++k)
 		{
 			eButton* b = new eButton;
-			const int left = kKeyMargin + kKeyPitch * k;
-			const int top = kKeyMargin + kKeyPitch * r;
-			b->bound = eRect(left, top, left + kKeyWidth, top + kKeyHeight);
+			const int left = KEY_MARGIN + KEY_PITCH * k;
+			const int top = KEY_MARGIN + KEY_PITCH * r;
+			b->bound = eRect(left, top, left + KEY_WIDTH, top + KEY_HEIGHT);
 			b->SetText(kCaptions[r][k]);
 			b->id = KeyId(kCaptions[r][k]);
 			Insert(b);
@@ -63,13 +63,13 @@ bool eKeyboardDialog::OnKey(uint8_t k, int flags)
 	const int changed_flags = flags ^ last_flags;
 	if(changed_flags & xPlatform::KF_CAPS_SHIFT)
 	{
-		eButton* b = KeyButton(kCapsChild);
+		eButton* b = KeyButton(CAPS_CHILD);
 		b->latched = false;
 		b->pressed = flags & xPlatform::KF_CAPS_SHIFT;
 	}
 	if(changed_flags & xPlatform::KF_SYMBOL_SHIFT)
 	{
-		eButton* b = KeyButton(kSymbolChild);
+		eButton* b = KeyButton(SYMBOL_CHILD);
 		b->latched = false;
 		b->pressed = flags & xPlatform::KF_SYMBOL_SHIFT;
 	}
@@ -79,7 +79,7 @@ bool eKeyboardDialog::OnKey(uint8_t k, int flags)
 
 void eKeyboardDialog::OnNotify(int value, uint8_t from_id)
 {
-	const bool down = value == eButton::kPressedValue;
+	const bool down = value == eButton::PRESSED_VALUE;
 	if(from_id == 'c')
 		caps = down;
 	else if(from_id == 's')
@@ -89,7 +89,7 @@ void eKeyboardDialog::OnNotify(int value, uint8_t from_id)
 		key = from_id;
 		pressed = down;
 		latched = false;
-		for(int i = 0; i < kRows * kColumns; ++i)
+		for(int i = 0; i < ROWS * COLUMNS; ++i)
 		{
 			if(KeyButton(i)->id == from_id)
 				latched = KeyButton(i)->latched;

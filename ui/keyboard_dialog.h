@@ -18,10 +18,10 @@ class eKeyboardDialog : public eDialog
 public:
 	enum
 	{
-		kKeyboardId = 1,
-		kRows = 4, kColumns = 10,
-		kCapsChild = 30, kSymbolChild = 38,
-		kKeyPitch = 16, kKeyMargin = 6, kKeyWidth = 13, kKeyHeight = 8,
+		KEYBOARD_ID = 1,
+		ROWS = 4, COLUMNS = 10,
+		CAPS_CHILD = 30, SYMBOL_CHILD = 38,
+		KEY_PITCH = 16, KEY_MARGIN = 6, KEY_WIDTH = 13, KEY_HEIGHT = 8,
 	};
 
 	eKeyboardDialog();
@@ -33,7 +33,7 @@ public:
 	// released on the next Update, so the machine lets go of it too.
 	void ReleaseAll();
 
-	// The matrix key code of a caption, kNoId for none.
+	// The matrix key code of a caption, NO_ID for none.
 	static uint8_t KeyId(const char* caption);
 
 	eButton* KeyButton(int index) const { return static_cast<eButton*>(children[index]); }

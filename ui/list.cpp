@@ -34,7 +34,7 @@ eList::~eList()
 bool eList::Insert(const char* text)
 {
 	changed = true;
-	if(count >= kMaxItems)
+	if(count >= MAX_ITEMS)
 		return false;
 	const size_t n = strlen(text) + 1;
 	items[count] = new char[n];
@@ -142,7 +142,7 @@ bool eList::OnKey(uint8_t key, int flags)
 	case '>': JumpRun(true); return true;
 	case '<': JumpRun(false); return true;
 	case 'f': case 'e': case ' ':
-		Notify(kChosenValue);
+		Notify(CHOSEN_VALUE);
 		return true;
 	}
 	if((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
@@ -195,8 +195,8 @@ void eList::DrawLine(const eRect& r, int index, bool is_selected)
 		scroll_drawn = scroll;
 		return;
 	}
-	enum { kLineBuffer = 160 };
-	char text[kLineBuffer];
+	enum { LINE_BUFFER = 160 };
+	char text[LINE_BUFFER];
 	ShortText(index, text, sizeof(text));
 	line.DrawText(text);
 }
@@ -204,7 +204,7 @@ void eList::DrawLine(const eRect& r, int index, bool is_selected)
 void eList::RestartScroll()
 {
 	scroll = 0;
-	scroll_next = Now() + kScrollRestUs;
+	scroll_next = Now() + SCROLL_REST_US;
 }
 
 // Moves a long selected text on by one character when its time has come:
@@ -225,7 +225,7 @@ void eList::StepScroll()
 	if(scroll < hidden)
 	{
 		++scroll;
-		scroll_next = now + (scroll == hidden ? kScrollRestUs : kScrollStepUs);
+		scroll_next = now + (scroll == hidden ? SCROLL_REST_US : SCROLL_STEP_US);
 	}
 	else
 		RestartScroll();

@@ -21,9 +21,9 @@ class eList : public eControl
 public:
 	enum
 	{
-		kMaxItems = 2000, kChosenValue = 0,
-		kScrollRestUs = 1000000, // at either end of a long selected text
-		kScrollStepUs = 150000,  // per character
+		MAX_ITEMS = 2000, CHOSEN_VALUE = 0,
+		SCROLL_REST_US = 1000000, // at either end of a long selected text
+		SCROLL_STEP_US = 150000,  // per character
 	};
 
 	eList();
@@ -66,7 +66,7 @@ private:
 	void RestartScroll();
 	void StepScroll();
 
-	char* items[kMaxItems + 1]; // null-terminated
+	char* items[MAX_ITEMS + 1]; // null-terminated
 	int count;
 	int selected;       // -1 = none
 	int selected_drawn; // the selection last painted, -1 = none

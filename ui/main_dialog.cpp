@@ -30,7 +30,7 @@ void eMainDialog::Close()
 		// or 'm') would otherwise never reach the machine, which would keep
 		// that on-screen key held for good. Keys latched on the keyboard go
 		// too: a keyboard opened later shows none latched.
-		if(shown->id == eKeyboardDialog::kKeyboardId)
+		if(shown->id == eKeyboardDialog::KEYBOARD_ID)
 			static_cast<eKeyboardDialog*>(shown)->ReleaseAll();
 		shown->Update();
 		Delete(shown);
@@ -44,7 +44,7 @@ void eMainDialog::Toggle(uint8_t child_id)
 	Close();
 	if(was_shown)
 		return;
-	eControl* c = child_id == eKeyboardDialog::kKeyboardId ? static_cast<eControl*>(new eKeyboardDialog)
+	eControl* c = child_id == eKeyboardDialog::KEYBOARD_ID ? static_cast<eControl*>(new eKeyboardDialog)
 		: static_cast<eControl*>(new eMenu);
 	c->id = child_id;
 	Insert(c);
@@ -55,10 +55,10 @@ bool eMainDialog::OnKey(uint8_t key, int flags)
 	switch(key)
 	{
 	case 'k':
-		Toggle(eKeyboardDialog::kKeyboardId);
+		Toggle(eKeyboardDialog::KEYBOARD_ID);
 		return true;
 	case 'm':
-		Toggle(eMenu::kMenuId);
+		Toggle(eMenu::MENU_ID);
 		return true;
 	}
 	return eDialog::OnKey(key, flags);
@@ -71,7 +71,7 @@ void eMainDialog::OnNotify(int value, uint8_t from_id)
 	xPlatform::eHandler* handler = xPlatform::Handler();
 	if(!shown || shown->id != from_id || !handler)
 		return;
-	if(from_id == eFileOpenDialog::kBrowserId)
+	if(from_id == eFileOpenDialog::BROWSER_ID)
 	{
 		const eFileOpenDialog* browser = static_cast<const eFileOpenDialog*>(shown);
 		if(const char* path = browser->Chosen())
@@ -88,9 +88,9 @@ void eMainDialog::OnNotify(int value, uint8_t from_id)
 		}
 		close_request = true;
 	}
-	else if(from_id == kTapeBrowserId || from_id == kHelpId || from_id == kSaveSlotsId || from_id == kLoadSlotsId)
+	else if(from_id == TAPE_BROWSER_ID || from_id == HELP_ID || from_id == SAVE_SLOTS_ID || from_id == LOAD_SLOTS_ID)
 		close_request = true;
-	else if(from_id == eKeyboardDialog::kKeyboardId)
+	else if(from_id == eKeyboardDialog::KEYBOARD_ID)
 	{
 		const eKeyboardDialog* k = static_cast<const eKeyboardDialog*>(shown);
 		int flags = xPlatform::KF_FROM_UI;
@@ -126,7 +126,7 @@ void eMainDialog::Update()
 			if(*c == '/' || *c == '\\')
 				base = c + 1;
 		eFileOpenDialog* browser = new eFileOpenDialog(xPlatform::LastFileDir(), base);
-		browser->id = eFileOpenDialog::kBrowserId;
+		browser->id = eFileOpenDialog::BROWSER_ID;
 		Insert(browser);
 	}
 	if(const uint8_t dialog = TakeDialogRequest())
@@ -134,11 +134,11 @@ void eMainDialog::Update()
 		eControl* c = nullptr;
 		switch(dialog)
 		{
-		case kTapeBrowserId: c = new eTapeBrowser; break;
-		case kHelpId: c = new eHelpDialog; break;
-		case kSaveSlotsId: c = new eStateSlotsDialog(true); break;
-		case kLoadSlotsId: c = new eStateSlotsDialog(false); break;
-		case kRemapId: c = new eRemapDialog; break;
+		case TAPE_BROWSER_ID: c = new eTapeBrowser; break;
+		case HELP_ID: c = new eHelpDialog; break;
+		case SAVE_SLOTS_ID: c = new eStateSlotsDialog(true); break;
+		case LOAD_SLOTS_ID: c = new eStateSlotsDialog(false); break;
+		case REMAP_ID: c = new eRemapDialog; break;
 		default: break;
 		}
 		if(c)

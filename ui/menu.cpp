@@ -14,7 +14,7 @@ eOptionButton::eOptionButton(xOptions::eOptionB* o) : option(o)
 
 void eOptionButton::Refresh()
 {
-	char caption[kMaxText + 1];
+	char caption[MAX_TEXT + 1];
 	eMenu::ButtonText(*this, caption, sizeof(caption));
 	SetText(caption);
 }
@@ -57,24 +57,24 @@ void eMenu::Init()
 	background = kColourDialog;
 	const int line = FontSize().height;
 	int n = 0;
-	for(xOptions::eOptionB* o = xOptions::eOptionB::First(); o && n < kMaxChildren; o = o->Next())
+	for(xOptions::eOptionB* o = xOptions::eOptionB::First(); o && n < MAX_CHILDREN; o = o->Next())
 	{
 		if(!o->InMenu())
 			continue;
 		eOptionButton* b = new eOptionButton(o);
 		b->id = uint8_t(n);
 		Insert(b);
-		const int y = kMargin + line * n;
-		b->bound = eRect(kMargin, y, kMargin + kButtonWidth, y + line);
+		const int y = MARGIN + line * n;
+		b->bound = eRect(MARGIN, y, MARGIN + BUTTON_WIDTH, y + line);
 		b->Refresh();
 		++n;
 	}
-	bound = eRect(kLeft, kTop, kLeft + kWidth, kTop + 2 * kMargin + line * n);
+	bound = eRect(LEFT, TOP, LEFT + WIDTH, TOP + 2 * MARGIN + line * n);
 }
 
 void eMenu::OnNotify(int value, uint8_t from_id)
 {
-	if(value != eButton::kPressedValue || from_id >= ChildCount())
+	if(value != eButton::PRESSED_VALUE || from_id >= ChildCount())
 		return;
 	eOptionButton* b = static_cast<eOptionButton*>(children[from_id]);
 	b->option->Change(true);

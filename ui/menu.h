@@ -28,7 +28,7 @@ public:
 class eMenu : public eDialog
 {
 public:
-	enum { kMenuId = 2, kLeft = 8, kTop = 8, kWidth = 130, kMargin = 6, kButtonWidth = 118 };
+	enum { MENU_ID = 2, LEFT = 8, TOP = 8, WIDTH = 130, MARGIN = 6, BUTTON_WIDTH = 118 };
 
 	void Init() override;
 	void OnNotify(int value, uint8_t from_id) override;

@@ -7,11 +7,11 @@ namespace xUi
 
 // Their places: the slots right below "open file", the buttons below the
 // joystick, the tape blocks below the tape line, help above quit.
-static eOptionDialog save_state("save state", 1, kSaveSlotsId);
-static eOptionDialog load_state("load state", 2, kLoadSlotsId);
-static eOptionDialog remap_buttons("buttons", 11, kRemapId);
-static eOptionDialog tape_blocks("tape blocks", 41, kTapeBrowserId);
-static eOptionDialog help("help", 99, kHelpId);
+static eOptionDialog save_state("save state", 1, SAVE_SLOTS_ID);
+static eOptionDialog load_state("load state", 2, LOAD_SLOTS_ID);
+static eOptionDialog remap_buttons("buttons", 11, REMAP_ID);
+static eOptionDialog tape_blocks("tape blocks", 41, TAPE_BROWSER_ID);
+static eOptionDialog help("help", 99, HELP_ID);
 
 uint8_t TakeDialogRequest()
 {

@@ -40,11 +40,11 @@ private:
 
 enum eDialogId
 {
-	kTapeBrowserId = 4,
-	kHelpId = 5,
-	kSaveSlotsId = 6,
-	kLoadSlotsId = 7,
-	kRemapId = 8,
+	TAPE_BROWSER_ID = 4,
+	HELP_ID = 5,
+	SAVE_SLOTS_ID = 6,
+	LOAD_SLOTS_ID = 7,
+	REMAP_ID = 8,
 };
 
 // The dialog asked for since the last call, 0 for none; the request is taken.

@@ -5,7 +5,7 @@
 namespace xUi
 {
 
-static uint32_t overlay[kOverlayWidth * kOverlayHeight];
+static uint32_t overlay[OVERLAY_WIDTH * OVERLAY_HEIGHT];
 
 uint32_t* OverlayBuffer()
 {
@@ -20,10 +20,10 @@ static eRect Clipped(const eRect& r)
 		c.left = 0;
 	if(c.top < 0)
 		c.top = 0;
-	if(c.right > kOverlayWidth)
-		c.right = kOverlayWidth;
-	if(c.bottom > kOverlayHeight)
-		c.bottom = kOverlayHeight;
+	if(c.right > OVERLAY_WIDTH)
+		c.right = OVERLAY_WIDTH;
+	if(c.bottom > OVERLAY_HEIGHT)
+		c.bottom = OVERLAY_HEIGHT;
 	if(c.right < c.left)
 		c.right = c.left;
 	if(c.bottom < c.top)
@@ -36,7 +36,7 @@ void eRect::Fill(uint32_t colour) const
 	eRect c = Clipped(*this);
 	for(int y = c.top; y < c.bottom; ++y)
 	{
-		uint32_t* p = overlay + y * kOverlayWidth;
+		uint32_t* p = overlay + y * OVERLAY_WIDTH;
 		for(int x = c.left; x < c.right; ++x)
 			p[x] = colour;
 	}
@@ -47,7 +47,7 @@ void eRect::Repaint(uint32_t colour, uint32_t keep) const
 	eRect c = Clipped(*this);
 	for(int y = c.top; y < c.bottom; ++y)
 	{
-		uint32_t* p = overlay + y * kOverlayWidth;
+		uint32_t* p = overlay + y * OVERLAY_WIDTH;
 		for(int x = c.left; x < c.right; ++x)
 			if(p[x] != keep)
 				p[x] = colour;
@@ -65,15 +65,15 @@ void eRect::DrawText(const char* text) const
 		for(int row = 0; row < cell.height; ++row)
 		{
 			const int y = top + row;
-			if(y < 0 || y >= kOverlayHeight)
+			if(y < 0 || y >= OVERLAY_HEIGHT)
 				continue;
 			// The cell shows font rows 1 and down: row 0 is the gap above.
-			const uint8_t bits = font[(kFontFirstRow + row) * kFontChars + glyph];
+			const uint8_t bits = font[(FONT_FIRST_ROW + row) * FONT_CHARS + glyph];
 			for(int col = 0; col < cell.width; ++col)
 			{
 				const int px = x + col;
-				if((bits & (0x80 >> col)) && px >= 0 && px < kOverlayWidth)
-					overlay[y * kOverlayWidth + px] = kColourText;
+				if((bits & (0x80 >> col)) && px >= 0 && px < OVERLAY_WIDTH)
+					overlay[y * OVERLAY_WIDTH + px] = kColourText;
 			}
 		}
 	}

@@ -11,7 +11,7 @@
 namespace xUi
 {
 
-enum { kOverlayWidth = 320, kOverlayHeight = 240 };
+enum { OVERLAY_WIDTH = 320, OVERLAY_HEIGHT = 240 };
 
 // The colours of the controls.
 const uint32_t kColourTransparent = 0x00000000;

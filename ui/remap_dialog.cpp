@@ -22,12 +22,12 @@ void eRemapDialog::Init()
 		eOptionButton* b = new eOptionButton(o);
 		b->id = uint8_t(n);
 		Insert(b);
-		const int y = kMargin + line * n;
-		b->bound = eRect(kMargin, y, kMargin + kButtonWidth, y + line);
+		const int y = MARGIN + line * n;
+		b->bound = eRect(MARGIN, y, MARGIN + BUTTON_WIDTH, y + line);
 		b->Refresh();
 		++n;
 	}
-	bound = eRect(kLeft, kTop, kLeft + kWidth, kTop + 2 * kMargin + line * n);
+	bound = eRect(LEFT, TOP, LEFT + WIDTH, TOP + 2 * MARGIN + line * n);
 	char game[64];
 	xPlatform::GameName(game, sizeof(game));
 	xPlatform::ShowStatus(xPlatform::SK_INFO, "buttons for %s", game);

@@ -74,7 +74,7 @@ void eStateSlotsDialog::DrawThumbnail()
 void eStateSlotsDialog::OnNotify(int value, uint8_t from_id)
 {
 	(void)from_id;
-	if(value != eList::kChosenValue || done)
+	if(value != eList::CHOSEN_VALUE || done)
 		return;
 	const int slot = list->Selected() + 1;
 	if(save)

@@ -18,8 +18,8 @@ eStatusLine::eStatusLine()
 eRect eStatusLine::Bound(int lines, int chars)
 {
 	const eFontCell cell = FontSize();
-	const int height = lines * cell.height + 2 * kMargin;
-	return eRect(0, kOverlayHeight - height, chars * cell.width + 2 * kMargin, kOverlayHeight);
+	const int height = lines * cell.height + 2 * MARGIN;
+	return eRect(0, OVERLAY_HEIGHT - height, chars * cell.width + 2 * MARGIN, OVERLAY_HEIGHT);
 }
 
 void eStatusLine::Draw(const char* new_text, bool is_error)
@@ -34,14 +34,14 @@ void eStatusLine::Draw(const char* new_text, bool is_error)
 	const int len = int(strlen(text));
 	if(!len)
 		return;
-	const int lines = len > kLineChars ? 2 : 1;
-	drawn = Bound(lines, len > kLineChars ? kLineChars : len);
+	const int lines = len > LINE_CHARS ? 2 : 1;
+	drawn = Bound(lines, len > LINE_CHARS ? LINE_CHARS : len);
 	drawn.Fill(error ? kColourError : kColourDialog);
 	const eFontCell cell = FontSize();
-	const eRect first(drawn.left + kMargin, drawn.top + kMargin, drawn.right - kMargin, drawn.bottom);
+	const eRect first(drawn.left + MARGIN, drawn.top + MARGIN, drawn.right - MARGIN, drawn.bottom);
 	first.DrawText(text);
 	if(lines > 1)
-		first.Moved(0, cell.height).DrawText(text + kLineChars);
+		first.Moved(0, cell.height).DrawText(text + LINE_CHARS);
 }
 
 void eStatusLine::Update()
@@ -61,7 +61,7 @@ void eStatusLine::Update()
 		// A clock set back counts as a fresh post rather than hiding the message.
 		if(age < 0)
 			posted = now;
-		else if(age >= (is_error ? kErrorUs : kInfoUs))
+		else if(age >= (is_error ? ERROR_US : INFO_US))
 			message = false;
 		if(message)
 		{
@@ -69,7 +69,7 @@ void eStatusLine::Update()
 			return;
 		}
 	}
-	char tape[kTextSize];
+	char tape[TEXT_SIZE];
 	if(!xPlatform::TapeProgressText(tape, sizeof(tape)))
 		tape[0] = '\0';
 	Draw(tape, false);

@@ -18,12 +18,12 @@ class eStatusLine
 public:
 	enum
 	{
-		kInfoUs = 3000000,
-		kErrorUs = 5000000,
-		kLineChars = 52,      // 312 pixels of text and a 4-pixel margin either side
-		kMaxLines = 2,
-		kMargin = 2,
-		kTextSize = kLineChars * kMaxLines + 1,
+		INFO_US = 3000000,
+		ERROR_US = 5000000,
+		LINE_CHARS = 52,      // 312 pixels of text and a 4-pixel margin either side
+		MAX_LINES = 2,
+		MARGIN = 2,
+		TEXT_SIZE = LINE_CHARS * MAX_LINES + 1,
 	};
 
 	// Messages posted before the line was made are not shown.
@@ -42,7 +42,7 @@ private:
 	int64_t posted;      // when it was taken
 	bool message;        // it is still shown
 	bool error;
-	char text[kTextSize]; // what is drawn
+	char text[TEXT_SIZE]; // what is drawn
 	eRect drawn;          // the area drawn, empty when nothing is
 };
 

@@ -30,8 +30,8 @@ void eTapeBrowser::Init()
 	const int current = xPlatform::TapeCurrentBlock();
 	for(int b = 0; b < count; ++b)
 	{
-		enum { kLine = 300 };
-		char line[kLine];
+		enum { LINE = 300 };
+		char line[LINE];
 		snprintf(line, sizeof(line), "%c%d %s", b == current ? '>' : ' ', b + 1, xPlatform::TapeBlockText(b));
 		if(!list->Insert(line))
 			break;
@@ -42,12 +42,12 @@ void eTapeBrowser::Init()
 void eTapeBrowser::OnNotify(int value, uint8_t from_id)
 {
 	(void)from_id;
-	if(value != eList::kChosenValue || done)
+	if(value != eList::CHOSEN_VALUE || done)
 		return;
 	const int line = list->Selected();
 	if(xPlatform::TapeState() == xPlatform::TS_NONE)
 		xPlatform::ShowStatus(xPlatform::SK_ERROR, kNoTape);
-	else if(line == kRewindLine)
+	else if(line == REWIND_LINE)
 	{
 		xPlatform::RewindTape();
 		xPlatform::ShowStatus(xPlatform::SK_INFO, "tape rewound");

@@ -14,7 +14,7 @@ namespace xUi
 class eTapeBrowser : public eDialog
 {
 public:
-	enum { kRewindLine = 0 };
+	enum { REWIND_LINE = 0 };
 
 	void Init() override;
 	void OnNotify(int value, uint8_t from_id) override;

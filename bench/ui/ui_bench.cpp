@@ -84,7 +84,7 @@ void BM_DrawTextLine(benchmark::State& state)
 	const eRect line(16, 14, 130, 20);
 	for(auto _ : state)
 		line.DrawText("joystick   kempston");
-	benchmark::DoNotOptimize(OverlayBuffer()[14 * kOverlayWidth + 17]);
+	benchmark::DoNotOptimize(OverlayBuffer()[14 * OVERLAY_WIDTH + 17]);
 }
 BENCHMARK(BM_DrawTextLine);
 

@@ -53,7 +53,7 @@ TEST_F(ButtonTest, ANewButtonStartsClear)
 	EXPECT_FALSE(b.pressed || b.latched || b.pressed_drawn || b.focused);
 	EXPECT_STREQ(b.Text(), "");
 	EXPECT_EQ(b.background, 0u);
-	EXPECT_EQ(b.id, kNoId);
+	EXPECT_EQ(b.id, NO_ID);
 }
 
 TEST_F(ButtonTest, FireAndEnterPressUntilRelease)

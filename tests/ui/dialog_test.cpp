@@ -62,16 +62,16 @@ TEST_F(DialogTest, The65thChildIsRefused)
 	int deleted = 0;
 	{
 		eDialog d;
-		for(int i = 0; i < eDialog::kMaxChildren; ++i)
+		for(int i = 0; i < eDialog::MAX_CHILDREN; ++i)
 			ASSERT_TRUE(d.Insert(new eProbe(i, 0, &deleted)));
 		eProbe* extra = new eProbe(99, 0, &deleted);
 		EXPECT_FALSE(d.Insert(extra));
-		EXPECT_EQ(d.ChildCount(), eDialog::kMaxChildren);
+		EXPECT_EQ(d.ChildCount(), eDialog::MAX_CHILDREN);
 		for(int i = 0; i < d.ChildCount(); ++i)
 			EXPECT_NE(d.Child(i)->bound.left, 99);
 		EXPECT_EQ(deleted, 1); // the refused one, not kept anywhere
 	}
-	EXPECT_EQ(deleted, eDialog::kMaxChildren + 1);
+	EXPECT_EQ(deleted, eDialog::MAX_CHILDREN + 1);
 }
 
 TEST_F(DialogTest, UpdateFillsItsBoundAndFocusesTheFirstChild)

@@ -41,7 +41,7 @@ struct eBrowserRig
 	{
 		ClearOverlay();
 		browser = new eFileOpenDialog(dir.c_str());
-		browser->id = eFileOpenDialog::kBrowserId;
+		browser->id = eFileOpenDialog::BROWSER_ID;
 		owner.Insert(browser);
 		owner.Update();
 	}
@@ -166,13 +166,13 @@ TEST_F(BrowserTest, LongNamesAreNeverCutToLookAlike)
 		EXPECT_TRUE(TextAt(14, 20, one.substr(offset, columns))) << "offset " << offset;
 		if(offset + columns > int(seen.size()))
 			seen = one.substr(0, offset + columns);
-		browser_now += xUi::eList::kScrollStepUs;
+		browser_now += xUi::eList::SCROLL_STEP_US;
 		rig.owner.Update();
 	}
 	EXPECT_EQ(seen, one);
 	EXPECT_EQ(rig.browser->List()->ScrollOffset(), hidden);
 	// Resting at the end, then back to the start.
-	browser_now += xUi::eList::kScrollRestUs;
+	browser_now += xUi::eList::SCROLL_REST_US;
 	rig.owner.Update();
 	EXPECT_EQ(rig.browser->List()->ScrollOffset(), 0);
 	EXPECT_TRUE(TextAt(14, 20, one.substr(0, columns)));
@@ -223,7 +223,7 @@ TEST_F(BrowserTest, ChoosingAFileReportsItsFullPath)
 	rig.Key('e');
 	ASSERT_NE(rig.browser->Chosen(), nullptr);
 	EXPECT_EQ(std::string(rig.browser->Chosen()), tree.Path("game.tap"));
-	EXPECT_EQ(rig.owner.events, (std::vector<std::pair<int, int>>{ { 0, eFileOpenDialog::kBrowserId } }));
+	EXPECT_EQ(rig.owner.events, (std::vector<std::pair<int, int>>{ { 0, eFileOpenDialog::BROWSER_ID } }));
 	rig.Key('f'); // a second choice before the browser closes changes nothing
 	EXPECT_EQ(std::string(rig.browser->Chosen()), tree.Path("game.tap"));
 	EXPECT_EQ(rig.owner.events.size(), 1u);
@@ -289,10 +289,10 @@ TEST_F(BrowserTest, MoreThan2000EntriesAreCut)
 		tree.File("f" + std::to_string(i) + ".tap", "");
 	tree.Dir("sub/");
 	eBrowserRig rig(tree.root);
-	EXPECT_EQ(rig.browser->List()->Count(), xUi::eList::kMaxItems);
+	EXPECT_EQ(rig.browser->List()->Count(), xUi::eList::MAX_ITEMS);
 	EXPECT_STREQ(rig.browser->List()->Item(1), "sub/");
 	EXPECT_TRUE(rig.browser->IsDir(1));
-	EXPECT_FALSE(rig.browser->IsDir(xUi::eList::kMaxItems - 1));
+	EXPECT_FALSE(rig.browser->IsDir(xUi::eList::MAX_ITEMS - 1));
 	rig.Key('l'); // still within the list after paging
 	EXPECT_EQ(rig.browser->List()->Selected(), 0);
 }
@@ -326,7 +326,7 @@ TEST_F(BrowserSessionTest, OpenFileShowsTheBrowserAtTheRootFirst)
 	Tap("m");
 	Tap("f");
 	ASSERT_TRUE(DialogOpen());
-	ASSERT_EQ(Main()->Shown()->id, eFileOpenDialog::kBrowserId);
+	ASSERT_EQ(Main()->Shown()->id, eFileOpenDialog::BROWSER_ID);
 	const eFileOpenDialog* b = static_cast<const eFileOpenDialog*>(Main()->Shown());
 	EXPECT_STREQ(b->Path(), "/");
 	ASSERT_GT(b->List()->Count(), 0);
@@ -383,7 +383,7 @@ TEST_F(BrowserSessionTest, LettersFromAPcKeyboardAndLRFromTheConsoleJump)
 	Tap("m");
 	Tap("f");
 	const eFileOpenDialog* b = static_cast<const eFileOpenDialog*>(Main()->Shown());
-	ASSERT_EQ(b->id, eFileOpenDialog::kBrowserId);
+	ASSERT_EQ(b->id, eFileOpenDialog::BROWSER_ID);
 	// A PC keyboard's letter arrives as the host sends it in a dialog.
 	handler->OnKey('D', xPlatform::KF_PRESSED);
 	handler->OnLoop();
@@ -419,7 +419,7 @@ TEST_F(BrowserSessionTest, TheBrowserOpensOnTheLastFileOpened)
 	Tap("f");
 	ASSERT_TRUE(DialogOpen());
 	const eFileOpenDialog* b = static_cast<const eFileOpenDialog*>(Main()->Shown());
-	ASSERT_EQ(b->id, eFileOpenDialog::kBrowserId);
+	ASSERT_EQ(b->id, eFileOpenDialog::BROWSER_ID);
 	EXPECT_STREQ(b->List()->SelectedItem(), "c.tap");
 	EXPECT_EQ(Pixel(305, 14 + 6 * 3), kColourSelected);
 	// Chosen again from there: the next browser opens on it too.
@@ -429,7 +429,7 @@ TEST_F(BrowserSessionTest, TheBrowserOpensOnTheLastFileOpened)
 	Tap("m");
 	Tap("f");
 	ASSERT_TRUE(DialogOpen());
-	ASSERT_EQ(Main()->Shown()->id, eFileOpenDialog::kBrowserId);
+	ASSERT_EQ(Main()->Shown()->id, eFileOpenDialog::BROWSER_ID);
 	b = static_cast<const eFileOpenDialog*>(Main()->Shown());
 	EXPECT_STREQ(b->List()->SelectedItem(), "d.tap");
 	// A last file that is gone leaves the first entry selected. START
@@ -438,7 +438,7 @@ TEST_F(BrowserSessionTest, TheBrowserOpensOnTheLastFileOpened)
 	Tap("m");
 	Tap("f");
 	ASSERT_TRUE(DialogOpen());
-	ASSERT_EQ(Main()->Shown()->id, eFileOpenDialog::kBrowserId);
+	ASSERT_EQ(Main()->Shown()->id, eFileOpenDialog::BROWSER_ID);
 	b = static_cast<const eFileOpenDialog*>(Main()->Shown());
 	EXPECT_EQ(b->List()->Selected(), 0);
 }

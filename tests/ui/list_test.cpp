@@ -167,11 +167,11 @@ TEST_F(ListTest, FireEnterAndSpaceReportTheChoice)
 TEST_F(ListTest, At2000ItemsFurtherInsertsAreDropped)
 {
 	Make(0);
-	for(int i = 0; i < eList::kMaxItems; ++i)
+	for(int i = 0; i < eList::MAX_ITEMS; ++i)
 		ASSERT_TRUE(list->Insert("X"));
 	EXPECT_FALSE(list->Insert("ONE TOO MANY"));
-	EXPECT_EQ(list->Count(), eList::kMaxItems);
-	EXPECT_EQ(list->Item(eList::kMaxItems), nullptr);
+	EXPECT_EQ(list->Count(), eList::MAX_ITEMS);
+	EXPECT_EQ(list->Item(eList::MAX_ITEMS), nullptr);
 }
 
 TEST_F(ListTest, ClearEmptiesAndScrollsBack)

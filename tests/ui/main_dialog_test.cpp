@@ -23,7 +23,7 @@ TEST_F(MenuTest, MOpensTheMenuOnOpenFileAndClosesIt)
 	EXPECT_FALSE(DialogOpen());
 	Press('m');
 	ASSERT_TRUE(DialogOpen());
-	EXPECT_EQ(Main()->Shown()->id, eMenu::kMenuId);
+	EXPECT_EQ(Main()->Shown()->id, eMenu::MENU_ID);
 	Release('m');
 	EXPECT_EQ(std::string(FocusedText()).substr(0, 9), "open file");
 	Tap("d");
@@ -31,8 +31,8 @@ TEST_F(MenuTest, MOpensTheMenuOnOpenFileAndClosesIt)
 	EXPECT_GT(CountColour(eRect(8, 8, 138, 110), kColourDialog), 0);
 	Tap("m");
 	EXPECT_FALSE(DialogOpen());
-	EXPECT_EQ(CountColour(eRect(0, 0, kOverlayWidth, kOverlayHeight), kColourTransparent),
-		kOverlayWidth * kOverlayHeight);
+	EXPECT_EQ(CountColour(eRect(0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT), kColourTransparent),
+		OVERLAY_WIDTH * OVERLAY_HEIGHT);
 }
 
 TEST_F(MenuTest, KReplacesTheMenuByTheKeyboardAndMBack)
@@ -40,10 +40,10 @@ TEST_F(MenuTest, KReplacesTheMenuByTheKeyboardAndMBack)
 	Tap("m");
 	Tap("k");
 	ASSERT_TRUE(DialogOpen());
-	EXPECT_EQ(Main()->Shown()->id, xUi::eKeyboardDialog::kKeyboardId);
+	EXPECT_EQ(Main()->Shown()->id, xUi::eKeyboardDialog::KEYBOARD_ID);
 	EXPECT_EQ(CountColour(eRect(8, 8, 138, 110), kColourDialog), 0); // the menu's area is cleared
 	Tap("m");
-	EXPECT_EQ(Main()->Shown()->id, eMenu::kMenuId);
+	EXPECT_EQ(Main()->Shown()->id, eMenu::MENU_ID);
 	Tap("m");
 	EXPECT_FALSE(DialogOpen());
 }
@@ -193,10 +193,10 @@ TEST_F(KeyboardTest, FortyKeysInFourRows)
 		EXPECT_EQ(b->id, uint8_t(ids[i])) << i;
 		EXPECT_TRUE(b->latch_colour);
 	}
-	EXPECT_STREQ(keyboard->KeyButton(xUi::eKeyboardDialog::kCapsChild)->Text(), "Cs");
-	EXPECT_STREQ(keyboard->KeyButton(xUi::eKeyboardDialog::kSymbolChild)->Text(), "Ss");
+	EXPECT_STREQ(keyboard->KeyButton(xUi::eKeyboardDialog::CAPS_CHILD)->Text(), "Cs");
+	EXPECT_STREQ(keyboard->KeyButton(xUi::eKeyboardDialog::SYMBOL_CHILD)->Text(), "Ss");
 	struct { const char* caption; int id; } names[] = {
-		{ "Cs", 'c' }, { "Ss", 's' }, { "En", 'e' }, { "Sp", ' ' }, { "Q", 'Q' }, { "Xy", kNoId }, { "", kNoId },
+		{ "Cs", 'c' }, { "Ss", 's' }, { "En", 'e' }, { "Sp", ' ' }, { "Q", 'Q' }, { "Xy", NO_ID }, { "", NO_ID },
 	};
 	for(const auto& n : names)
 		EXPECT_EQ(xUi::eKeyboardDialog::KeyId(n.caption), n.id) << n.caption;
@@ -260,7 +260,7 @@ TEST_F(KeyboardTest, ClosingTheKeyboardWhileAKeyIsHeldLetsItGo)
 	for(char closer : { 'k', 'm' })
 	{
 		SCOPED_TRACE(closer);
-		if(!DialogOpen() || Main()->Shown()->id != xUi::eKeyboardDialog::kKeyboardId)
+		if(!DialogOpen() || Main()->Shown()->id != xUi::eKeyboardDialog::KEYBOARD_ID)
 		{
 			Tap("m");
 			Tap("k");
@@ -309,7 +309,7 @@ TEST_F(KeyboardTest, SpaceOnCapsShiftLatchesItUntilSpaceAgain)
 
 TEST_F(KeyboardTest, TheHostShiftButtonShowsOnCapsShift)
 {
-	eButton* cs = keyboard->KeyButton(xUi::eKeyboardDialog::kCapsChild);
+	eButton* cs = keyboard->KeyButton(xUi::eKeyboardDialog::CAPS_CHILD);
 	Press('r', xPlatform::KF_CAPS_SHIFT);
 	EXPECT_TRUE(cs->pressed);
 	EXPECT_TRUE(keyboard->caps);

@@ -23,12 +23,12 @@ protected:
 TEST_F(OverlayTest, EveryGlyphSitsInRowsOneToSixAndColumnsZeroToFive)
 {
 	const uint8_t* font = FontData();
-	for(int c = 0; c < kFontChars; ++c)
+	for(int c = 0; c < FONT_CHARS; ++c)
 	{
 		EXPECT_EQ(font[c], 0) << "row 0 of character " << c;
-		EXPECT_EQ(font[7 * kFontChars + c], 0) << "row 7 of character " << c;
+		EXPECT_EQ(font[7 * FONT_CHARS + c], 0) << "row 7 of character " << c;
 		for(int r = 1; r <= 6; ++r)
-			EXPECT_EQ(font[r * kFontChars + c] & 0x03, 0) << "columns 6-7 of character " << c;
+			EXPECT_EQ(font[r * FONT_CHARS + c] & 0x03, 0) << "columns 6-7 of character " << c;
 	}
 }
 
@@ -37,17 +37,17 @@ TEST_F(OverlayTest, PrintableCharactersHaveDistinctGlyphs)
 	const uint8_t* font = FontData();
 	auto glyph = [&](int c) {
 		std::string g;
-		for(int r = 0; r < kFontRows; ++r)
-			g += char(font[r * kFontChars + c]);
+		for(int r = 0; r < FONT_ROWS; ++r)
+			g += char(font[r * FONT_CHARS + c]);
 		return g;
 	};
 	for(int a = 0x21; a <= 0x7E; ++a)
 	{
-		EXPECT_NE(glyph(a), std::string(kFontRows, '\0')) << "character " << a << " is blank";
+		EXPECT_NE(glyph(a), std::string(FONT_ROWS, '\0')) << "character " << a << " is blank";
 		for(int b = a + 1; b <= 0x7E; ++b)
 			EXPECT_NE(glyph(a), glyph(b)) << "characters " << a << " and " << b;
 	}
-	EXPECT_EQ(glyph(' '), std::string(kFontRows, '\0'));
+	EXPECT_EQ(glyph(' '), std::string(FONT_ROWS, '\0'));
 }
 
 TEST_F(OverlayTest, FillCoversExactlyTheRectangle)
@@ -79,11 +79,11 @@ TEST_F(OverlayTest, TextUsesTheGlyphsAndOnlySetsTextPixels)
 	EXPECT_TRUE(TextAt(6, 10, "A1?"));
 	// Clear font bits leave the background alone: nothing else appears.
 	const int text = CountColour(kColourText);
-	EXPECT_EQ(text + CountColour(kColourFocus), kOverlayWidth * kOverlayHeight);
+	EXPECT_EQ(text + CountColour(kColourFocus), OVERLAY_WIDTH * OVERLAY_HEIGHT);
 	int bits = 0;
 	for(const char c : std::string("A1?"))
 		for(int r = 1; r <= 6; ++r)
-			bits += __builtin_popcount(FontData()[r * kFontChars + uint8_t(c)]);
+			bits += __builtin_popcount(FontData()[r * FONT_CHARS + uint8_t(c)]);
 	EXPECT_EQ(text, bits);
 }
 
@@ -94,7 +94,7 @@ TEST_F(OverlayTest, LowerCaseIsDrawnInItsOwnCase)
 	EXPECT_FALSE(TextAt(0, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
 	// Lower case keeps below the capitals' top row, but for the letters that rise.
 	for(const char c : std::string("acemnorsuvwxz"))
-		EXPECT_EQ(FontData()[1 * kFontChars + uint8_t(c)], 0) << c;
+		EXPECT_EQ(FontData()[1 * FONT_CHARS + uint8_t(c)], 0) << c;
 }
 
 TEST_F(OverlayTest, TextStopsAtTheLastWholeCharacterThatFits)
@@ -126,7 +126,7 @@ TEST_F(OverlayTest, DrawingOffTheOverlayIsClipped)
 	// Neighbouring memory would be corrupted (and the sanitiser would object)
 	// if any of these wrote outside the 320 x 240 array.
 	eRect(-10, -10, 400, 300).Fill(kColourFocus);
-	EXPECT_EQ(CountColour(kColourFocus), kOverlayWidth * kOverlayHeight);
+	EXPECT_EQ(CountColour(kColourFocus), OVERLAY_WIDTH * OVERLAY_HEIGHT);
 	eRect(300, 230, 400, 300).Repaint(kColourSelected, kColourText);
 	EXPECT_EQ(CountColour(kColourSelected), 20 * 10);
 	ClearOverlay();

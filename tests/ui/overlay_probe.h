@@ -12,12 +12,12 @@ namespace xUiTest
 
 inline void ClearOverlay()
 {
-	memset(xUi::OverlayBuffer(), 0, sizeof(uint32_t) * xUi::kOverlayWidth * xUi::kOverlayHeight);
+	memset(xUi::OverlayBuffer(), 0, sizeof(uint32_t) * xUi::OVERLAY_WIDTH * xUi::OVERLAY_HEIGHT);
 }
 
 inline uint32_t Pixel(int x, int y)
 {
-	return xUi::OverlayBuffer()[y * xUi::kOverlayWidth + x];
+	return xUi::OverlayBuffer()[y * xUi::OVERLAY_WIDTH + x];
 }
 
 // Whether the 6 x 6 cell at (x, y) shows exactly the glyph of ch: text colour
@@ -29,7 +29,7 @@ inline bool GlyphAt(int x, int y, char ch)
 	for(int row = 0; row < 6; ++row)
 		for(int col = 0; col < 6; ++col)
 		{
-			const bool bit = font[(xUi::kFontFirstRow + row) * xUi::kFontChars + g] & (0x80 >> col);
+			const bool bit = font[(xUi::FONT_FIRST_ROW + row) * xUi::FONT_CHARS + g] & (0x80 >> col);
 			if(bit != (Pixel(x + col, y + row) == xUi::kColourText))
 				return false;
 		}
@@ -56,7 +56,7 @@ inline int CountColour(const xUi::eRect& r, uint32_t colour)
 
 inline int CountColour(uint32_t colour)
 {
-	return CountColour(xUi::eRect(0, 0, xUi::kOverlayWidth, xUi::kOverlayHeight), colour);
+	return CountColour(xUi::eRect(0, 0, xUi::OVERLAY_WIDTH, xUi::OVERLAY_HEIGHT), colour);
 }
 
 }//namespace xUiTest

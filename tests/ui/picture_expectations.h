@@ -187,7 +187,7 @@ inline std::vector<std::string> Check(const uint8_t* rgb, const ePictureExpect& 
 				for(int col = 0; col < 6; ++col)
 				{
 					const uint8_t glyph = uint8_t(t.text[i]);
-					const bool bit = font[(xUi::kFontFirstRow + row) * xUi::kFontChars + glyph] & (0x80 >> col);
+					const bool bit = font[(xUi::FONT_FIRST_ROW + row) * xUi::FONT_CHARS + glyph] & (0x80 >> col);
 					const int x = t.x + 6 * int(i) + col, y = t.y + row;
 					if(bit != (at(x, y) == kRgbText))
 					{

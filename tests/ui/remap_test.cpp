@@ -58,7 +58,7 @@ protected:
 		ASSERT_EQ(std::string(FocusedText()).compare(0, 7, "buttons"), 0);
 		Tap("f");
 		ASSERT_TRUE(DialogOpen());
-		ASSERT_EQ(Main()->Shown()->id, kRemapId);
+		ASSERT_EQ(Main()->Shown()->id, REMAP_ID);
 	}
 	// Steps the focused line right until its value is target.
 	void StepTo(const std::string& target)
@@ -132,7 +132,7 @@ TEST_F(RemapTest, TheDialogSetsWhatEachButtonSendsInThisGameOnly)
 	Button(xPlatform::BUTTON_A, true);
 	EXPECT_FALSE(MatrixKey(2, 0));
 	Button(xPlatform::BUTTON_A, false);
-	EXPECT_EQ(Main()->Shown()->id, eFileOpenDialog::kBrowserId) << "A pressed \"open file\"";
+	EXPECT_EQ(Main()->Shown()->id, eFileOpenDialog::BROWSER_ID) << "A pressed \"open file\"";
 }
 
 TEST_F(RemapTest, MappingsAreKeptInTheSettingsFile)
@@ -173,7 +173,7 @@ TEST_F(RemapTest, ADialogOpeningBetweenPressAndReleaseLeavesNoKeyHeld)
 	ASSERT_TRUE(DialogOpen());
 	Button(xPlatform::BUTTON_A, false);
 	EXPECT_FALSE(MatrixKey(2, 0)) << "the release let Q go";
-	EXPECT_EQ(Main()->Shown()->id, eMenu::kMenuId) << "and did not press a menu line";
+	EXPECT_EQ(Main()->Shown()->id, eMenu::MENU_ID) << "and did not press a menu line";
 }
 
 }//namespace

@@ -35,9 +35,9 @@ protected:
 	eStateSlotsDialog* Slots() const
 	{
 		eDialog* d = Shown();
-		return d && (d->id == kSaveSlotsId || d->id == kLoadSlotsId) ? static_cast<eStateSlotsDialog*>(d) : nullptr;
+		return d && (d->id == SAVE_SLOTS_ID || d->id == LOAD_SLOTS_ID) ? static_cast<eStateSlotsDialog*>(d) : nullptr;
 	}
-	uint32_t Pixel(int x, int y) const { return xUi::OverlayBuffer()[y * kOverlayWidth + x]; }
+	uint32_t Pixel(int x, int y) const { return xUi::OverlayBuffer()[y * OVERLAY_WIDTH + x]; }
 };
 
 TEST_F(SlotsDialogTest, ListsSlotsSavesIntoOneAndShowsItsPicture)

@@ -82,11 +82,11 @@ TEST_F(StatusTest, SavedStateIsToldForThreeSecondsOverThePicture)
 	EXPECT_TRUE(MatrixKey(1, 0)) << "A reaches the matrix while a message shows";
 	Release('A');
 
-	Wait(eStatusLine::kInfoUs - 100000);
+	Wait(eStatusLine::INFO_US - 100000);
 	EXPECT_NE(handler->OverlayData(), nullptr);
 	Wait(200000);
 	EXPECT_EQ(handler->OverlayData(), nullptr);
-	EXPECT_EQ(CountColour(kColourTransparent), kOverlayWidth * kOverlayHeight);
+	EXPECT_EQ(CountColour(kColourTransparent), OVERLAY_WIDTH * OVERLAY_HEIGHT);
 }
 
 TEST_F(StatusTest, ErrorsShowOnRedAndLonger)
@@ -105,9 +105,9 @@ TEST_F(StatusTest, ErrorsShowOnRedAndLonger)
 	EXPECT_STREQ(xPlatform::LastStatus().text, "slot 1 is empty");
 	EXPECT_EQ(xPlatform::LastStatus().kind, xPlatform::SK_ERROR);
 	EXPECT_EQ(Pixel(0, 239), kColourError);
-	Wait(eStatusLine::kInfoUs + 100000);
+	Wait(eStatusLine::INFO_US + 100000);
 	EXPECT_EQ(Pixel(0, 239), kColourError);
-	Wait(eStatusLine::kErrorUs - eStatusLine::kInfoUs);
+	Wait(eStatusLine::ERROR_US - eStatusLine::INFO_US);
 	EXPECT_EQ(handler->OverlayData(), nullptr);
 }
 
@@ -122,8 +122,8 @@ TEST_F(StatusTest, NewMessageReplacesTheOldAndLongOnesTakeTwoLines)
 	Wait(0);
 	Wait(2000000); // four seconds after the first, two after the second
 	ASSERT_NE(handler->OverlayData(), nullptr);
-	EXPECT_TRUE(TextAt(kTextX, kTwoLinesY, long_text.substr(0, eStatusLine::kLineChars)));
-	EXPECT_TRUE(TextAt(kTextX, kTwoLinesY + 6, long_text.substr(eStatusLine::kLineChars)));
+	EXPECT_TRUE(TextAt(kTextX, kTwoLinesY, long_text.substr(0, eStatusLine::LINE_CHARS)));
+	EXPECT_TRUE(TextAt(kTextX, kTwoLinesY + 6, long_text.substr(eStatusLine::LINE_CHARS)));
 	// The same text posted again is a new message with its own time.
 	xPlatform::ShowStatus(xPlatform::SK_INFO, "%s", long_text.c_str());
 	Wait(0);
@@ -153,7 +153,7 @@ TEST_F(StatusTest, TapeLineFollowsTheDeckAndPlayingShowsBlockAndPosition)
 	EXPECT_EQ(std::string(FocusedText()), "tape        playing");
 	Tap("m");
 	EXPECT_STREQ(xPlatform::LastStatus().text, "tape playing");
-	Wait(eStatusLine::kInfoUs);
+	Wait(eStatusLine::INFO_US);
 	// The machine's keyboard scan reads the EAR port, so the tape has moved on a little.
 	const std::string playing = Status().Text();
 	EXPECT_EQ(playing.substr(0, 9), "tape 1/2 ") << playing;

@@ -40,7 +40,7 @@ protected:
 	eTapeBrowser* Browser() const
 	{
 		eControl* c = Main()->Shown();
-		return c && c->id == kTapeBrowserId ? static_cast<eTapeBrowser*>(c) : nullptr;
+		return c && c->id == TAPE_BROWSER_ID ? static_cast<eTapeBrowser*>(c) : nullptr;
 	}
 	// A program header, its data and a second headerless block.
 	void InsertTape()
@@ -91,7 +91,7 @@ TEST_F(TapeBrowserTest, ListsTheBlocksAndPlaysFromTheChosenOne)
 	EXPECT_EQ(b->List()->Item(3)[0], '>');
 	EXPECT_EQ(b->List()->Selected(), 3);
 	Tap("uuu");
-	ASSERT_EQ(b->List()->Selected(), eTapeBrowser::kRewindLine);
+	ASSERT_EQ(b->List()->Selected(), eTapeBrowser::REWIND_LINE);
 	Tap("f");
 	EXPECT_FALSE(DialogOpen());
 	EXPECT_EQ(xPlatform::TapeState(), xPlatform::TS_STOPPED);
@@ -128,7 +128,7 @@ TEST_F(TapeBrowserTest, HelpShowsTheButtonsAndTheHostsKeysWhenItHasThem)
 		MenuEntry("help");
 		eControl* c = Main()->Shown();
 		ASSERT_NE(c, nullptr);
-		ASSERT_EQ(c->id, kHelpId);
+		ASSERT_EQ(c->id, HELP_ID);
 		xUi::eList* list = static_cast<eHelpDialog*>(c)->List();
 		std::string all;
 		for(int i = 0; i < list->Count(); ++i)
