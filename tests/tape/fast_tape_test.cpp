@@ -335,7 +335,8 @@ int FramesWithTheHook(const Bytes& program, const Bytes& loop, int frames)
 	eDazuzo m;
 	byte* page2 = m.Memory()->Get(eMemory::P_RAM0 + 2);
 	memcpy(page2, program.data(), program.size());
-	memcpy(page2 + (kLoop - 0x8000), loop.data(), loop.size());
+	if(!loop.empty())
+		memcpy(page2 + (kLoop - 0x8000), loop.data(), loop.size());
 	m.CPU()->pc = 0x8000;
 	m.CPU()->sp = 0x8F00;
 	eTape* t = m.Get<eTape>();
