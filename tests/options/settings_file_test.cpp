@@ -334,8 +334,10 @@ TEST_F(SettingsFile, HostileShapesAreRefusedBeforeParsing)
 
 // The parser steps over a UTF-8 character by the length its first byte
 // announces: a lead byte just before the end of the file must not carry it
-// past the end of the text (the sanitizers watch the reads). A declaration
-// puts the parser in UTF-8; without one it reads single bytes.
+// past the end of the text. A declaration puts the parser in UTF-8; without
+// one it reads single bytes. The sanitizers see such a read only when the
+// parser copies what it walked over (its own library is not instrumented),
+// so this case guards the shapes rather than proving every step.
 TEST_F(SettingsFile, ALeadByteAtTheEndStaysInsideTheText)
 {
 	const std::string declaration = "<?xml version=\"1.0\" ?>";
