@@ -24,8 +24,10 @@ int main(int argc, char** argv)
 	ok &= WriteSeed(tap_dir, "two-blocks.tap", tap);
 	ok &= WriteSeed(tap_dir, "header.tap", TapBlock(header));
 	// Many tiny blocks: the shape that grew the tables one step at a time.
+	// Two hundred are enough for the shape; each makes 3,239 pulses, and
+	// thousands would slow every input the fuzzer derives from it.
 	Bytes tiny;
-	for(int i = 0; i < 2000; ++i)
+	for(int i = 0; i < 200; ++i)
 		Put(tiny, TapBlock(Bytes{ 0x04 }));
 	ok &= WriteSeed(tap_dir, "tiny-blocks.tap", tiny);
 	const std::string csw_dir = base + "/fuzz_csw_corpus";
@@ -35,7 +37,7 @@ int main(int argc, char** argv)
 	ok &= WriteSeed(csw_dir, "v2-zrle.csw", Csw2(44100, 0, Bytes{ 10, 20, 0, 0x10, 0x27, 0, 0, 5, 30 }, 2, Bytes{ 1, 2 }));
 	const std::string tzx_dir = base + "/fuzz_tzx_corpus";
 	Bytes tzx_tiny = TzxFile({});
-	for(int i = 0; i < 3000; ++i)
+	for(int i = 0; i < 200; ++i)
 		Put(tzx_tiny, TzxStandard(0, Bytes{ 0xFF, 0xFF }));
 	ok &= WriteSeed(tzx_dir, "tiny-blocks.tzx", tzx_tiny);
 	ok &= WriteSeed(tzx_dir, "data.tzx", TzxFile({ TzxStandard(1000, header), TzxTurbo(2000, 600, 700, 800, 1600, 100, 5, 20, data) }));
