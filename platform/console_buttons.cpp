@@ -120,11 +120,13 @@ void SendButtonEvent(eHandler& handler, const eButtonEvent& ev, bool pressed, in
 		RequestQuit(true);
 	if(ev.reset)
 		handler.OnAction(A_RESET);
+	// A hold of R that rewound is no tap: it does not step the sound too.
+	bool rewound = false;
 	if(ev.rewind)
-		handler.OnAction(ev.rewind > 0 ? A_REWIND_HOLD : A_REWIND_RELEASE);
+		rewound = handler.OnAction(ev.rewind > 0 ? A_REWIND_HOLD : A_REWIND_RELEASE) == AR_REWOUND;
 	if(ev.turbo_on || ev.turbo_off)
 		handler.OnAction(ev.turbo_on ? A_TURBO_ON : A_TURBO_OFF);
-	if(ev.next_sound)
+	if(ev.next_sound && !rewound)
 	{
 		if(xOptions::eOptionB* sound = xOptions::FindOption("sound"))
 			sound->Change(true);

@@ -258,8 +258,7 @@ int eDazuzoHandler::OnAction(int action)
 		rewind.Hold();
 		return AR_OK;
 	case A_REWIND_RELEASE:
-		rewind.Release();
-		return AR_OK;
+		return rewind.Release() ? AR_REWOUND : AR_OK;
 	case A_REWIND_SECOND:
 		return rewind.StepSecond(*dazuzo) ? AR_OK : AR_NOTHING_TO_REWIND;
 	case A_TURBO_ON:

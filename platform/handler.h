@@ -36,7 +36,8 @@ enum eActionResult
 	AR_TAPE_NOT_INSERTED = 3,
 	AR_TAPE_FAST_SET = 4,
 	AR_TAPE_FAST_RESET = 5,
-	AR_NOTHING_TO_REWIND = 6
+	AR_NOTHING_TO_REWIND = 6,
+	AR_REWOUND = 7           // A_REWIND_RELEASE: the hold had rewound, it was no tap
 };
 
 enum eMouseAction

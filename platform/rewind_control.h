@@ -26,7 +26,13 @@ public:
 	};
 
 	void Hold() { held = true, held_frames = 0; }
-	void Release() { held = false; }
+	// True when the hold had begun rewinding (so the release is not a tap).
+	bool Release()
+	{
+		const bool rewound = held && held_frames >= HOLD_DELAY;
+		held = false;
+		return rewound;
+	}
 	bool Held() const { return held; }
 
 	// Once per host frame instead of running the machine. True when the

@@ -3,6 +3,7 @@
 #include "core/keyboard.h"
 #include "machine/dazuzo.h"
 #include "platform/dazuzo_handler.h"
+#include "platform/rewind_control.h"
 #include "sound/ay.h"
 #include "sound/beeper.h"
 #include "tape/tape.h"
@@ -334,3 +335,19 @@ TEST_F(Handler, PictureIsTheUlasAndOutlivesNothing)
 }
 
 }//namespace
+
+// A hold of the rewind button that rewound says so on release, so the host
+// does not take it for a tap (which steps the sound source); a short one does not.
+TEST_F(Handler, ARewindingHoldIsToldApartFromATap)
+{
+	EXPECT_EQ(h->OnAction(A_REWIND_HOLD), AR_OK);
+	h->OnLoop();
+	EXPECT_EQ(h->OnAction(A_REWIND_RELEASE), AR_OK) << "a tap";
+	for(int i = 0; i < 100; ++i)
+		h->OnLoop();
+	EXPECT_EQ(h->OnAction(A_REWIND_HOLD), AR_OK);
+	for(int i = 0; i < eRewindControl::HOLD_DELAY + 1; ++i)
+		h->OnLoop();
+	EXPECT_EQ(h->OnAction(A_REWIND_RELEASE), AR_REWOUND);
+	EXPECT_EQ(h->OnAction(A_REWIND_RELEASE), AR_OK) << "released already";
+}
