@@ -85,7 +85,8 @@ TEST_F(RewindControl, HoldingStepsAfterADelayAndStopsTheMachine)
 	EXPECT_LT(h->Machine()->T(), first) << "the second step";
 	EXPECT_STREQ(LastStatus().text, "Rewind: 2 s back");
 	const qword second = h->Machine()->T();
-	ASSERT_EQ(h->OnAction(A_REWIND_RELEASE), AR_OK);
+	// The release says the hold rewound: it was no tap of R.
+	ASSERT_EQ(h->OnAction(A_REWIND_RELEASE), AR_REWOUND);
 	h->OnLoop();
 	EXPECT_EQ(h->Machine()->T(), second + eDazuzo::FRAME_TACTS) << "runs on once let go";
 }
