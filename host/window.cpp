@@ -31,8 +31,16 @@ public:
 
 bool eWindow::Open()
 {
-	// The desktop's size, known only before the first mode is set.
-	if(const SDL_VideoInfo* info = SDL_GetVideoInfo())
+	// The screen's size: its largest full-screen mode, which every SDL 1.2
+	// lists (the console's lists only the picture's own size); where any
+	// size goes, the desktop's, known only before the first mode is set.
+	SDL_Rect** modes = SDL_ListModes(nullptr, SDL_FULLSCREEN | SDL_HWSURFACE);
+	if(modes && modes != reinterpret_cast<SDL_Rect**>(-1) && modes[0])
+	{
+		screen_width = modes[0]->w;
+		screen_height = modes[0]->h;
+	}
+	else if(const SDL_VideoInfo* info = SDL_GetVideoInfo())
 	{
 		screen_width = info->current_w;
 		screen_height = info->current_h;
