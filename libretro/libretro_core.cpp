@@ -321,7 +321,8 @@ RETRO_API size_t retro_serialize_size()
 RETRO_API bool retro_serialize(void* data, size_t size)
 {
 	const eDazuzo* machine = DazuzoHandler()->Machine();
-	return machine && data && machine->SaveState(data, size);
+	// A buffer too small is refused before anything is written into it.
+	return machine && data && size >= machine->StateSize() && machine->SaveState(data, size);
 }
 
 RETRO_API bool retro_unserialize(const void* data, size_t size)

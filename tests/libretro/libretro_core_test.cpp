@@ -303,8 +303,9 @@ TEST_F(LibretroCore, SaveStateResumesExactly)
 	ASSERT_GT(size, size_t(48 * 1024));
 	std::vector<unsigned char> state(size);
 	ASSERT_TRUE(core.serialize(state.data(), state.size()));
-	std::vector<unsigned char> small(size - 1);
+	std::vector<unsigned char> small(size - 1, 0xA5);
 	EXPECT_FALSE(core.serialize(small.data(), small.size())) << "a buffer too small is refused";
+	EXPECT_EQ(std::vector<unsigned char>(size - 1, 0xA5), small) << "and left as it was";
 
 	auto record = [&](eRecording* r) {
 		f.sound.clear();
