@@ -54,7 +54,7 @@ console_libs() {
   apt-cache show "${ARMEL_LIBS[0]}:armel" >/dev/null 2>&1 || "${sudo[@]}" apt-get update -qq
   rm -rf "$dir" "$debs"
   mkdir -p "$dir" "$debs"
-  (cd "$debs" && apt-get download -qq "${ARMEL_LIBS[@]/%/:armel}" 2>/dev/null)
+  (cd "$debs" && apt-get download -qq "${ARMEL_LIBS[@]/%/:armel}")
   local d
   for d in "$debs"/*.deb; do dpkg-deb -x "$d" "$dir"; done
   rm -rf "$debs"

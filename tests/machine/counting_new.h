@@ -27,6 +27,16 @@ void* operator new(size_t size)
 	throw std::bad_alloc();
 }
 void* operator new[](size_t size) { return operator new(size); }
+// The nothrow forms too: left to the library, they would hand out memory
+// that the free below does not own (a sanitizer reports the mismatch).
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+	++xCountingNew::Calls();
+	return malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { free(p); }
 void operator delete(void* p) noexcept { free(p); }
 void operator delete[](void* p) noexcept { free(p); }
 void operator delete(void* p, size_t) noexcept { free(p); }
