@@ -24,11 +24,12 @@ public:
 	enum
 	{
 		FRAME_US = 20480,
-		// Sound queued for the output, in stereo frames: about 58 ms, enough
-		// to ride out a busy host's scheduling delays.
-		TARGET_QUEUE = 2560,
+		// Sound queued for the output, in stereo frames: about 70 ms, enough
+		// to ride out a busy host's scheduling delays and more than one of
+		// the output's 2048-frame blocks.
+		TARGET_QUEUE = 3072,
 		// Below this the output may soon run dry: a frame is due at once.
-		LOW_QUEUE = 1024,
+		LOW_QUEUE = 2048,
 		MAX_STEER_US = FRAME_US / 8,
 		// Behind by more than this, the schedule starts again from now.
 		MAX_LAG_US = 4 * FRAME_US,

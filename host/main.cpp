@@ -31,6 +31,7 @@
 
 #include "SDL.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -50,9 +51,10 @@ enum
 	DISPLAY_BITS = 16,
 	AUDIO_RATE = 44100,
 	AUDIO_CHANNELS = 2,
-	// Per callback: 1024 frames (23 ms) keep a real-time sound server fed
-	// under load; the pacer keeps about two and a half of them queued.
-	AUDIO_SAMPLES = 1024,
+	// Per callback: 2048 frames (46 ms), so a real-time sound server stays
+	// fed while a busy host keeps the callback's thread waiting; the pacer
+	// keeps one and a half of them queued besides.
+	AUDIO_SAMPLES = 2048,
 	EXIT_FAILED = -1,
 	EXIT_USAGE = 2,
 	CAPTION_BUFFER = 256,
@@ -162,6 +164,9 @@ private:
 	eButtonState buttons;
 	ePcKeyboard pc_keys;
 	ePresentGate present;
+	// Shared with the audio callback.
+	std::atomic<bool> sound_flowing{ false };
+	std::atomic<int> underruns{ 0 };
 	bool quit = false;
 };
 
@@ -205,6 +210,7 @@ int eSdlHost::Run()
 			}
 			pacer.Restart(now);
 			sound_playing = false;
+			sound_flowing.store(false, std::memory_order_relaxed);
 			continue;
 		}
 		const int64_t wait = pacer.Wait(now, Queued(), sound_playing);
@@ -217,6 +223,7 @@ int eSdlHost::Run()
 			++machine_frames;
 		handler.OnLoop();
 		sound_playing = UpdateAudio() != 0;
+		sound_flowing.store(sound_playing, std::memory_order_relaxed);
 		UpdateVideo();
 		pacer.Ran(now, Queued(), sound_playing);
 		++ticks;
@@ -250,8 +257,9 @@ void eSdlHost::Report(int64_t start, double cpu_start) const
 	const double cpu = CpuSeconds() - cpu_start;
 	const double emulated = machine_frames * (eFramePacer::FRAME_US * 1e-6);
 	printf("machine frames: %d host frames: %d seconds: %.3f frames/s: %.2f cpu seconds: %.3f "
-	       "cpu per emulated second: %.1f%%\n", machine_frames, ticks, seconds,
-	       seconds > 0 ? machine_frames / seconds : 0.0, cpu, emulated > 0 ? 100.0 * cpu / emulated : 0.0);
+	       "cpu per emulated second: %.1f%% output underruns: %d\n", machine_frames, ticks, seconds,
+	       seconds > 0 ? machine_frames / seconds : 0.0, cpu, emulated > 0 ? 100.0 * cpu / emulated : 0.0,
+	       underruns.load());
 	fflush(stdout);
 }
 
@@ -443,11 +451,21 @@ uint32_t eSdlHost::Queued()
 void eSdlHost::AudioCallback(void* userdata, Uint8* stream, int len)
 {
 	eSdlHost* host = static_cast<eSdlHost*>(userdata);
-	// Silence while the machine has not delivered a whole block yet.
 	if(len <= 0)
 		return;
-	if(!host->ring || !host->ring->Play(stream, uint32_t(len)))
-		memset(stream, 0, size_t(len));
+	if(host->ring && host->ring->Play(stream, uint32_t(len)))
+		return;
+	// Short: what there is, then silence. While the machine makes sound
+	// that is a gap in it, counted for the report.
+	uint32_t have = 0;
+	if(host->ring)
+	{
+		have = host->ring->Waiting();
+		host->ring->Play(stream, have);
+	}
+	memset(stream + have, 0, size_t(len) - have);
+	if(host->sound_flowing.load(std::memory_order_relaxed))
+		host->underruns.fetch_add(1, std::memory_order_relaxed);
 }
 
 // A file named on the command line, opened as if chosen in the browser.

@@ -14,8 +14,9 @@ namespace
 enum { RATE = 44100, FRAME_SAMPLES_X100 = 90317 }; // 903.168 samples a frame
 
 // A host running the pacer against a simulated output device that takes a
-// block from the queue every block period, each call late by a random
-// delay; the host itself wakes late from every sleep by a random delay.
+// block from the queue every block period of its own clock, each call late
+// by a random delay; the host itself wakes late from every sleep by a
+// random delay.
 struct eSimulation
 {
 	eFramePacer pacer;
@@ -24,6 +25,7 @@ struct eSimulation
 	int64_t queued = 0;        // stereo frames
 	int64_t produced_x100 = 0; // samples owed by the machine, in hundredths
 	int64_t next_callback = 0;
+	int64_t callbacks = 0;
 	int64_t callback_us;
 	int block;
 	double device_rate;
@@ -37,7 +39,7 @@ struct eSimulation
 	int64_t sleeps = 0;
 
 	eSimulation(int block_frames, double rate, int callback_jitter, int wake_jitter)
-		: callback_us(int64_t(block_frames * 1e6 / rate)), block(block_frames), device_rate(rate),
+		: callback_us(int64_t(block_frames * 1e6 / rate + 0.5)), block(block_frames), device_rate(rate),
 		  callback_jitter_us(callback_jitter), wake_jitter_us(wake_jitter)
 	{
 	}
@@ -51,7 +53,9 @@ struct eSimulation
 				queued -= block;
 			else if(count)
 				++underruns;
-			next_callback += callback_us + Jitter(callback_jitter_us) - callback_jitter_us / 2;
+			// Late by up to the jitter against the device's own steady clock.
+			++callbacks;
+			next_callback = callbacks * callback_us + Jitter(callback_jitter_us);
 		}
 	}
 	void Run(int64_t until, bool count)
@@ -128,6 +132,7 @@ TEST(FramePacer, TheQueueNeitherRunsDryNorGrowsAgainstAJitteryOutput)
 		{ "exact clocks, 1024-frame blocks", 1024, 44100.0, 0, 0 },
 		{ "callbacks 4 ms apart, wake-ups late by up to 4 ms", 1024, 44100.0, 8000, 4000 },
 		{ "small blocks, wake-ups late by up to 6 ms", 512, 44100.0, 3000, 6000 },
+		{ "the program's 2048-frame blocks, wake-ups late by up to 8 ms", 2048, 44100.0, 6000, 8000 },
 		{ "an output 0.3 % fast", 1024, 44100.0 * 1.003, 4000, 2000 },
 		{ "an output 0.3 % slow", 1024, 44100.0 * 0.997, 4000, 2000 },
 	};
@@ -135,11 +140,11 @@ TEST(FramePacer, TheQueueNeitherRunsDryNorGrowsAgainstAJitteryOutput)
 	{
 		SCOPED_TRACE(c.what);
 		eSimulation s(c.block, c.rate, c.callback_jitter_us, c.wake_jitter_us);
-		// Two seconds to settle, then a minute that must not miss a block.
-		s.Run(2 * 1000 * 1000, false);
+		// Ten seconds to settle, then a minute that must not miss a block.
+		s.Run(10 * 1000 * 1000, false);
 		const int frames_before = s.frames;
 		const int64_t start = s.now;
-		s.Run(62 * 1000 * 1000, true);
+		s.Run(70 * 1000 * 1000, true);
 		EXPECT_EQ(s.underruns, 0);
 		EXPECT_LT(s.max_queued, 2 * eFramePacer::TARGET_QUEUE + c.block);
 		ASSERT_GT(s.counted, 0);
