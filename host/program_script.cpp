@@ -1,43 +1,8 @@
 #include "host/program_script.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 namespace xHost
 {
-
-static bool Number(const std::string& text, int min, int* value)
-{
-	if(text.empty() || text[0] < '0' || text[0] > '9')
-		return false;
-	errno = 0;
-	char* end = nullptr;
-	const long v = strtol(text.c_str(), &end, 10);
-	if(errno || *end || v < min || v > INT_MAX)
-		return false;
-	*value = int(v);
-	return true;
-}
-
-// F:NAME[:D], as vantor-headless takes it.
-static bool Key(const std::string& spec, xTools::eScriptKey* key)
-{
-	const size_t first = spec.find(':');
-	if(first == std::string::npos)
-		return false;
-	const size_t second = spec.find(':', first + 1);
-	const std::string name = spec.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-	key->duration = xTools::KEY_DEFAULT_FRAMES;
-	if(!Number(spec.substr(0, first), 0, &key->frame) || !xTools::FindKeyName(name, &key->key))
-		return false;
-	if(second != std::string::npos && !Number(spec.substr(second + 1), 1, &key->duration))
-		return false;
-	if(key->duration > INT_MAX - key->frame)
-		return false;
-	key->name = name;
-	return true;
-}
 
 bool ParseProgramArguments(int argc, const char* const* argv, eProgramScript* script, std::string* error)
 {
@@ -51,7 +16,7 @@ bool ParseProgramArguments(int argc, const char* const* argv, eProgramScript* sc
 		else if(arg == "--key")
 		{
 			xTools::eScriptKey key;
-			if(!has_value || !Key(argv[i + 1], &key))
+			if(!has_value || !xTools::ParseKey(argv[i + 1], &key))
 			{
 				*error = "--key needs FRAME:NAME[:FRAMES]";
 				return false;
@@ -61,7 +26,7 @@ bool ParseProgramArguments(int argc, const char* const* argv, eProgramScript* sc
 		}
 		else if(arg == "--quit-after")
 		{
-			if(!has_value || !Number(argv[i + 1], 0, &script->quit_after))
+			if(!has_value || !xTools::ParseNumber(argv[i + 1], 0, &script->quit_after))
 			{
 				*error = "--quit-after needs a number of frames";
 				return false;

@@ -56,7 +56,7 @@ bool FindKeyName(const std::string& name_in, eKeyName* key)
 }
 
 // A whole decimal number from min up to INT_MAX.
-static bool ParseNumber(const std::string& text, int min, int* value)
+bool ParseNumber(const std::string& text, int min, int* value)
 {
 	if(text.empty() || !isdigit(static_cast<unsigned char>(text[0])))
 		return false;
@@ -70,7 +70,7 @@ static bool ParseNumber(const std::string& text, int min, int* value)
 }
 
 // F:NAME[:D]
-static bool ParseKey(const std::string& spec, eScriptKey* key)
+bool ParseKey(const std::string& spec, eScriptKey* key)
 {
 	const size_t first = spec.find(':');
 	if(first == std::string::npos)

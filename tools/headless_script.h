@@ -67,6 +67,11 @@ struct eScript
 
 enum { KEY_DEFAULT_FRAMES = 2 };
 
+// One --key argument, F:NAME[:D]; false when it is not one.
+bool ParseKey(const std::string& spec, eScriptKey* key);
+// A whole decimal number from min up to INT_MAX.
+bool ParseNumber(const std::string& text, int min, int* value);
+
 // False with a message naming the bad argument.
 bool ParseArguments(int argc, const char* const* argv, eScript* script, std::string* error);
 
