@@ -157,41 +157,60 @@ inline eBytes SclImage(const std::vector<eDiskFile>& files)
 	return image;
 }
 
-// A file's bytes read straight from the disk in drive `drive` through its
-// catalogue; empty when it is not there.
-inline eBytes ReadFileFromDisk(eDazuzo& m, const std::string& name, char type, int drive = 0)
+// A file's catalogue entry on the disk in a drive (type 0: any type);
+// false when it is not there.
+inline bool FindCatalogueEntry(eFloppyDrive& d, const std::string& name, char type, byte found[16])
 {
-	eFloppyDrive& d = m.Get<eWD1793>()->Drive(drive);
 	std::string padded = name;
 	padded.resize(8, ' ');
 	for(int s = 1; s <= 8; ++s)
 	{
 		byte sector[256];
 		if(!d.ReadSector(0, 0, s, sector))
-			return eBytes();
+			return false;
 		for(int e = 0; e < 16; ++e)
 		{
 			const byte* entry = sector + e * 16;
 			if(!entry[0])
-				return eBytes();
-			if(memcmp(entry, padded.data(), 8) || entry[8] != type)
+				return false;
+			if(memcmp(entry, padded.data(), 8) || (type && entry[8] != type))
 				continue;
-			int length = entry[11] | (entry[12] << 8);
-			int logical = entry[14] + entry[15] * 16;
-			eBytes data;
-			for(int k = 0; k < entry[13]; ++k, ++logical)
-			{
-				int track = logical / 16;
-				byte bytes[256];
-				if(!d.ReadSector(track / 2, track % 2, logical % 16 + 1, bytes))
-					return eBytes();
-				data.insert(data.end(), bytes, bytes + 256);
-			}
-			data.resize(length);
-			return data;
+			memcpy(found, entry, 16);
+			return true;
 		}
 	}
-	return eBytes();
+	return false;
+}
+
+// The whole sectors a catalogue entry claims; empty when one cannot be read.
+inline eBytes ReadClaimedSectors(eFloppyDrive& d, const byte* entry)
+{
+	int logical = entry[14] + entry[15] * 16;
+	eBytes data;
+	for(int k = 0; k < entry[13]; ++k, ++logical)
+	{
+		const int track = logical / 16;
+		byte bytes[256];
+		if(!d.ReadSector(track / 2, track % 2, logical % 16 + 1, bytes))
+			return eBytes();
+		data.insert(data.end(), bytes, bytes + 256);
+	}
+	return data;
+}
+
+// A file's bytes read straight from the disk in drive `drive` through its
+// catalogue; empty when it is not there.
+inline eBytes ReadFileFromDisk(eDazuzo& m, const std::string& name, char type, int drive = 0)
+{
+	eFloppyDrive& d = m.Get<eWD1793>()->Drive(drive);
+	byte entry[16];
+	if(!FindCatalogueEntry(d, name, type, entry))
+		return eBytes();
+	eBytes data = ReadClaimedSectors(d, entry);
+	if(entry[13] && data.empty())
+		return data;
+	data.resize(entry[11] | (entry[12] << 8));
+	return data;
 }
 
 }//namespace xRomTest

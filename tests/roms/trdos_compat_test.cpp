@@ -100,38 +100,16 @@ struct eCase
 eBytes SavedFile(eDazuzo& m, const char* name)
 {
 	eFloppyDrive& d = m.Get<eWD1793>()->Drive(0);
-	std::string padded = name;
-	padded.resize(8, ' ');
-	for(int s = 1; s <= 8; ++s)
-	{
-		byte sector[256];
-		if(!d.ReadSector(0, 0, s, sector))
-			return eBytes();
-		for(int e = 0; e < 16; ++e)
-		{
-			const byte* entry = sector + e * 16;
-			if(!entry[0])
-				return eBytes();
-			if(memcmp(entry, padded.data(), 8))
-				continue;
-			eBytes file(entry + 8, entry + 14);
-			int logical = entry[14] + entry[15] * 16;
-			const int length = (entry[9] | (entry[10] << 8)) + 4;
-			eBytes data;
-			for(int k = 0; k < entry[13]; ++k, ++logical)
-			{
-				int track = logical / 16;
-				byte bytes[256];
-				if(!d.ReadSector(track / 2, track % 2, logical % 16 + 1, bytes))
-					return eBytes();
-				data.insert(data.end(), bytes, bytes + 256);
-			}
-			if(int(data.size()) > length)
-				data.resize(length);
-			return file + data;
-		}
-	}
-	return eBytes();
+	byte entry[16];
+	if(!FindCatalogueEntry(d, name, 0, entry))
+		return eBytes();
+	eBytes data = ReadClaimedSectors(d, entry);
+	if(entry[13] && data.empty())
+		return eBytes();
+	const size_t length = size_t(entry[9] | (entry[10] << 8)) + 4;
+	if(data.size() > length)
+		data.resize(length);
+	return eBytes(entry + 8, entry + 14) + data;
 }
 
 void PrintTo(const eCase& c, std::ostream* os)
