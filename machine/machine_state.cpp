@@ -22,8 +22,6 @@ namespace xState
 namespace
 {
 const byte MAGIC[4] = { 'V', 'M', 'S', 'T' };
-const size_t HEADER_SIZE = 8;
-const size_t SECTION_HEADER_SIZE = 10;
 const word SECTION_VERSION = 1;
 
 constexpr dword Tag(const char (&s)[5])
