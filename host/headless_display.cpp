@@ -22,7 +22,10 @@ void ConvertFrame()
 	const uint32_t* overlay = h->OverlayData();
 	const int pitch = xHost::PICTURE_WIDTH * int(sizeof(display[0]));
 	if(overlay)
-		xHost::BlendPicture(picture, overlay, display, pitch);
+	{
+		const xPlatform::eOverlayRows rows = h->OverlayRows();
+		xHost::BlendPicture(picture, overlay, display, pitch, rows.first, rows.end);
+	}
 	else
 		xHost::ConvertPicture(picture, display, pitch);
 }

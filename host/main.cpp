@@ -422,7 +422,10 @@ void eSdlHost::UpdateVideo()
 	if(SDL_LockSurface(frame) == 0)
 	{
 		if(overlay)
-			BlendPicture(picture, overlay, frame->pixels, frame->pitch);
+		{
+			const eOverlayRows rows = handler.OverlayRows();
+			BlendPicture(picture, overlay, frame->pixels, frame->pitch, rows.first, rows.end);
+		}
 		else
 			ConvertPicture(picture, frame->pixels, frame->pitch);
 		SDL_UnlockSurface(frame);

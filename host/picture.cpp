@@ -3,7 +3,8 @@
 // 32-bit store from a table of colour pairs, four source pixels read as one
 // word; other rows take one pixel at a time. The blend converts eight pixels
 // of transparent overlay the same way and reuses the last blended pixel
-// while overlay value and colour repeat.
+// while overlay value and colour repeat; rows the caller says hold no
+// overlay take the plain conversion without looking at the overlay at all.
 #include "host/picture.h"
 
 #include <cstring>
@@ -106,29 +107,31 @@ private:
 	uint16_t last_pixel = 0;
 };
 
-}//namespace
-
-void ConvertPicture(const uint8_t* picture, void* pixels, int pitch)
+// Rows from y up to end, without the overlay.
+void ConvertRows(const uint8_t* picture, uint8_t* pixels, int pitch, int y, int end)
 {
-	uint8_t* row = static_cast<uint8_t*>(pixels);
 	const bool pairs = kPairs && Aligned(picture);
-	for(int y = 0; y < PICTURE_HEIGHT; ++y, row += pitch)
+	picture += y * PICTURE_WIDTH;
+	uint8_t* row = pixels + y * pitch;
+	for(; y < end; ++y, row += pitch, picture += PICTURE_WIDTH)
 	{
 		if(pairs && Aligned(row))
 			PairRow(picture, reinterpret_cast<uint32_t*>(row));
 		else
 			PixelRow(picture, reinterpret_cast<uint16_t*>(row));
-		picture += PICTURE_WIDTH;
 	}
 }
 
-void BlendPicture(const uint8_t* picture, const uint32_t* overlay, void* pixels, int pitch)
+// Rows from y up to end with the overlay blended in.
+void BlendRows(const uint8_t* picture, const uint32_t* overlay, uint8_t* pixels, int pitch, int y, int end)
 {
-	uint8_t* row = static_cast<uint8_t*>(pixels);
 	const uint32_t* const pair = kPairTable.pair;
 	const bool pairs = kPairs && Aligned(picture);
+	picture += y * PICTURE_WIDTH;
+	overlay += y * PICTURE_WIDTH;
+	uint8_t* row = pixels + y * pitch;
 	eBlendMemo memo;
-	for(int y = 0; y < PICTURE_HEIGHT; ++y, row += pitch)
+	for(; y < end; ++y, row += pitch, picture += PICTURE_WIDTH, overlay += PICTURE_WIDTH)
 	{
 		if(pairs && Aligned(row))
 		{
@@ -154,9 +157,31 @@ void BlendPicture(const uint8_t* picture, const uint32_t* overlay, void* pixels,
 			for(int x = 0; x < PICTURE_WIDTH; ++x)
 				dst[x] = memo.Pixel(picture[x], overlay[x]);
 		}
-		picture += PICTURE_WIDTH;
-		overlay += PICTURE_WIDTH;
 	}
+}
+
+int Clamped(int y)
+{
+	return y < 0 ? 0 : y > PICTURE_HEIGHT ? PICTURE_HEIGHT : y;
+}
+
+}//namespace
+
+void ConvertPicture(const uint8_t* picture, void* pixels, int pitch)
+{
+	ConvertRows(picture, static_cast<uint8_t*>(pixels), pitch, 0, PICTURE_HEIGHT);
+}
+
+// A status line or a small dialog covers a few rows: the rest of the
+// picture costs no more than without the overlay.
+void BlendPicture(const uint8_t* picture, const uint32_t* overlay, void* pixels, int pitch, int first_row, int end_row)
+{
+	uint8_t* const rows = static_cast<uint8_t*>(pixels);
+	const int first = Clamped(first_row);
+	const int end = Clamped(end_row) < first ? first : Clamped(end_row);
+	ConvertRows(picture, rows, pitch, 0, first);
+	BlendRows(picture, overlay, rows, pitch, first, end);
+	ConvertRows(picture, rows, pitch, end, PICTURE_HEIGHT);
 }
 
 }//namespace xHost

@@ -38,7 +38,11 @@ inline uint16_t BlendPixel(uint8_t index, uint32_t overlay)
 // picture: PICTURE_PIXELS colour indices (only bits 0-3 are used);
 // pixels: PICTURE_HEIGHT rows of PICTURE_WIDTH 16-bit pixels, pitch bytes apart.
 void ConvertPicture(const uint8_t* picture, void* pixels, int pitch);
-// The same with the overlay's PICTURE_PIXELS values blended in.
-void BlendPicture(const uint8_t* picture, const uint32_t* overlay, void* pixels, int pitch);
+// The same with the overlay's PICTURE_PIXELS values blended in, in rows
+// first_row up to end_row (exclusive, clamped to the picture); the caller
+// vouches that the overlay is transparent in every other row, which is
+// converted as by ConvertPicture.
+void BlendPicture(const uint8_t* picture, const uint32_t* overlay, void* pixels, int pitch,
+                  int first_row = 0, int end_row = PICTURE_HEIGHT);
 
 }//namespace xHost

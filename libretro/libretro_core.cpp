@@ -122,7 +122,10 @@ void SendPicture()
 	if(!picture)
 		return;
 	if(const uint32_t* overlay = h->OverlayData())
-		xHost::BlendPicture(picture, overlay, frame_pixels, FRAME_PITCH);
+	{
+		const xPlatform::eOverlayRows rows = h->OverlayRows();
+		xHost::BlendPicture(picture, overlay, frame_pixels, FRAME_PITCH, rows.first, rows.end);
+	}
 	else
 		xHost::ConvertPicture(picture, frame_pixels, FRAME_PITCH);
 	video_cb(frame_pixels, xHost::PICTURE_WIDTH, xHost::PICTURE_HEIGHT, FRAME_PITCH);

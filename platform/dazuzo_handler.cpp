@@ -280,6 +280,11 @@ const uint32_t* eDazuzoHandler::OverlayData() const
 	return desktop && desktop->OverlayShown() ? desktop->Overlay() : nullptr;
 }
 
+eOverlayRows eDazuzoHandler::OverlayRows() const
+{
+	return desktop ? desktop->UsedRows() : eOverlayRows{0, 0};
+}
+
 bool eDazuzoHandler::IsFullSpeed() const
 {
 	return dazuzo && (turbo || dazuzo->CPU()->StepHook());

@@ -44,6 +44,7 @@ public:
 	int OnAction(int action) override;
 	const uint8_t* VideoData() const override;
 	const uint32_t* OverlayData() const override;
+	eOverlayRows OverlayRows() const override;
 	bool DialogOpen() const override { return desktop && desktop->DialogOpen(); }
 	void PauseVideo(bool on) override { pause_counter += on ? 1 : -1; }
 	int AudioSourceCount() const override;

@@ -65,6 +65,14 @@ enum eMixSource
 
 enum { SCREEN_WIDTH = 320, SCREEN_HEIGHT = 240 };
 
+// Rows first up to end (exclusive) of the overlay; outside them every
+// overlay pixel is transparent, so a host converts those rows as if there
+// were no overlay.
+struct eOverlayRows
+{
+	int first, end;
+};
+
 class eHandler
 {
 public:
@@ -87,6 +95,8 @@ public:
 	virtual const uint8_t* VideoData() const = 0;
 	// The overlay while anything is drawn on it (a dialog, a message), else null.
 	virtual const uint32_t* OverlayData() const = 0;
+	// Where the overlay holds anything: all of it unless the handler knows better.
+	virtual eOverlayRows OverlayRows() const { return eOverlayRows{0, SCREEN_HEIGHT}; }
 	// A dialog is shown: it takes the keys. A message alone takes none.
 	virtual bool DialogOpen() const { return OverlayData() != nullptr; }
 	// One more (true) or one less (false) pause request.

@@ -5,6 +5,8 @@
 // factory opens no dialog: every key goes to the machine.
 #pragma once
 
+#include "platform/handler.h"
+
 #include <cstdint>
 
 namespace xPlatform
@@ -27,6 +29,8 @@ public:
 	virtual void Update() = 0;
 	// 320 x 240 overlay values.
 	virtual const uint32_t* Overlay() const = 0;
+	// The rows of it that hold anything but transparent pixels.
+	virtual eOverlayRows UsedRows() const { return eOverlayRows{0, SCREEN_HEIGHT}; }
 };
 
 typedef eOnScreenUi* (*eOnScreenUiFactory)();

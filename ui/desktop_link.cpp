@@ -58,6 +58,12 @@ const uint32_t* eDesktopLink::Overlay() const
 	return OverlayBuffer();
 }
 
+xPlatform::eOverlayRows eDesktopLink::UsedRows() const
+{
+	const eRowRange rows = xUi::UsedRows();
+	return xPlatform::eOverlayRows{rows.first, rows.end};
+}
+
 xPlatform::eOnScreenUi* CreateDesktop()
 {
 	return new eDesktopLink;

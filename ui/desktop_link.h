@@ -27,6 +27,7 @@ public:
 	bool OverlayShown() const override;
 	void Update() override;
 	const uint32_t* Overlay() const override;
+	xPlatform::eOverlayRows UsedRows() const override;
 
 	eDesktop* Desktop() const { return desktop; }
 	eMainDialog* Main() const { return main; }

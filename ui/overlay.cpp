@@ -2,14 +2,44 @@
 
 #include "ui/font.h"
 
+#include <cstring>
+
 namespace xUi
 {
 
 static uint32_t overlay[OVERLAY_WIDTH * OVERLAY_HEIGHT];
+// Per row, how many of its pixels are not transparent. Each write below
+// keeps it, so the used rows are known without reading the overlay.
+static uint16_t used[OVERLAY_HEIGHT];
 
-uint32_t* OverlayBuffer()
+const uint32_t* OverlayBuffer()
 {
 	return overlay;
+}
+
+void ClearOverlay()
+{
+	memset(overlay, 0, sizeof(overlay));
+	memset(used, 0, sizeof(used));
+}
+
+eRowRange UsedRows()
+{
+	int first = 0, end = OVERLAY_HEIGHT;
+	while(first < end && !used[first])
+		++first;
+	if(first == end)
+		return eRowRange{0, 0};
+	while(!used[end - 1])
+		--end;
+	return eRowRange{first, end};
+}
+
+// One pixel of row y becomes colour.
+static inline void Put(uint32_t* p, int y, uint32_t colour)
+{
+	used[y] = uint16_t(used[y] + (colour != kColourTransparent) - (*p != kColourTransparent));
+	*p = colour;
 }
 
 // The part of r that lies on the overlay; empty when none does.
@@ -38,7 +68,7 @@ void eRect::Fill(uint32_t colour) const
 	{
 		uint32_t* p = overlay + y * OVERLAY_WIDTH;
 		for(int x = c.left; x < c.right; ++x)
-			p[x] = colour;
+			Put(p + x, y, colour);
 	}
 }
 
@@ -50,7 +80,7 @@ void eRect::Repaint(uint32_t colour, uint32_t keep) const
 		uint32_t* p = overlay + y * OVERLAY_WIDTH;
 		for(int x = c.left; x < c.right; ++x)
 			if(p[x] != keep)
-				p[x] = colour;
+				Put(p + x, y, colour);
 	}
 }
 
@@ -73,7 +103,7 @@ void eRect::DrawText(const char* text) const
 			{
 				const int px = x + col;
 				if((bits & (0x80 >> col)) && px >= 0 && px < OVERLAY_WIDTH)
-					overlay[y * OVERLAY_WIDTH + px] = kColourText;
+					Put(overlay + y * OVERLAY_WIDTH + px, y, kColourText);
 			}
 		}
 	}

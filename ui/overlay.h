@@ -4,6 +4,9 @@
 // was shifted right by bits 24-31; so 0 leaves the picture alone and a shift
 // of 8 replaces it. Drawing is done with rectangles; they are clipped to the
 // overlay, so a control placed partly outside it never writes past its ends.
+// Every write goes through them, so the overlay knows which of its rows hold
+// anything but transparent pixels: the host converts the others without the
+// blend.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +27,19 @@ const uint32_t kColourSelected = 0x08B06000;   // selected list line, blue
 const uint32_t kColourDialog = 0x08282828;     // dark grey
 const uint32_t kColourError = 0x08000090;      // a message about a failure, dark red
 
-// One static array for the whole run, zero (transparent) at start.
-uint32_t* OverlayBuffer();
+// One static array for the whole run, zero (transparent) at start. Read
+// only: drawing goes through eRect, which keeps the count of used rows.
+const uint32_t* OverlayBuffer();
+// Every pixel transparent again.
+void ClearOverlay();
+
+// The rows from first up to end (exclusive) hold every pixel that is not
+// transparent; empty (first == end) when there is none.
+struct eRowRange
+{
+	int first, end;
+};
+eRowRange UsedRows();
 
 // Right and bottom are exclusive.
 struct eRect

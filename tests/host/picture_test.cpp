@@ -143,3 +143,53 @@ TEST(BlendPicture, OverlayPixelsMeetTheirPicturePixels)
 	EXPECT_EQ(s.At(0, 0), 0x441F);
 	s.ExpectPaddingUntouched();
 }
+
+// Only the rows the caller names are blended: every other row is converted
+// as without an overlay, even where the overlay there is not transparent (so
+// a row wrongly left out or wrongly taken in shows). The range is clamped to
+// the picture and an inverted one blends nothing.
+TEST(BlendPicture, RowsOutsideTheUsedRangeAreConvertedPlain)
+{
+	std::vector<uint8_t> picture(PICTURE_PIXELS);
+	std::vector<uint32_t> overlay(PICTURE_PIXELS);
+	for(int i = 0; i < PICTURE_PIXELS; ++i)
+	{
+		picture[i] = uint8_t(i * 29 + i / 320);
+		// Every row carries overlay runs and transparent gaps.
+		overlay[i] = (i % 11 < 6) ? 0x01000000u * uint32_t(i % 9) + uint32_t(i * 2246822519u >> 8) : 0;
+	}
+	struct Case { const char* what; int first, end; int blend_first, blend_end; };
+	static const Case cases[] =
+	{
+		{ "whole picture", 0, PICTURE_HEIGHT, 0, PICTURE_HEIGHT },
+		{ "status line at the bottom", 226, PICTURE_HEIGHT, 226, PICTURE_HEIGHT },
+		{ "dialog in the middle", 37, 203, 37, 203 },
+		{ "first row only", 0, 1, 0, 1 },
+		{ "last row only", 239, 240, 239, 240 },
+		{ "one odd row", 101, 102, 101, 102 },
+		{ "empty range", 120, 120, 0, 0 },
+		{ "inverted range", 150, 90, 0, 0 },
+		{ "clamped above and below", -40, 400, 0, PICTURE_HEIGHT },
+		{ "entirely below the picture", 300, 320, 0, 0 },
+		{ "entirely above the picture", -20, -1, 0, 0 },
+	};
+	for(const Case& c : cases)
+		for(int pad : { 5, 6 })
+		{
+			SCOPED_TRACE(testing::Message() << c.what << ", pad " << pad);
+			Surface s(pad);
+			BlendPicture(picture.data(), overlay.data(), s.pixels.data(), s.pitch, c.first, c.end);
+			for(int y = 0; y < PICTURE_HEIGHT; ++y)
+			{
+				const bool blended = y >= c.blend_first && y < c.blend_end;
+				for(int x = 0; x < PICTURE_WIDTH; ++x)
+				{
+					const int i = y * PICTURE_WIDTH + x;
+					const uint16_t plain = palette16[picture[i] & INDEX_MASK];
+					const uint16_t want = blended && overlay[i] ? BlendPixel(picture[i], overlay[i]) : plain;
+					ASSERT_EQ(s.At(x, y), want) << x << "," << y << (blended ? " blended" : " plain");
+				}
+			}
+			s.ExpectPaddingUntouched();
+		}
+}

@@ -32,7 +32,7 @@ class DesktopTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		xUiTest::ClearOverlay();
+		xUi::ClearOverlay();
 		now_us = 1000000000;
 		SetClock(FakeClock);
 		log = new eKeyLog;

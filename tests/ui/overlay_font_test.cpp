@@ -1,5 +1,6 @@
 // Protects the overlay primitives and the font: fills, repaints that keep
-// glyphs, text drawn with the built-in glyphs, both cases and edge clipping.
+// glyphs, text drawn with the built-in glyphs, both cases and edge clipping,
+// and the count of rows in use the host blends by.
 #include <gtest/gtest.h>
 
 #include "tests/ui/overlay_probe.h"
@@ -134,6 +135,67 @@ TEST_F(OverlayTest, DrawingOffTheOverlayIsClipped)
 	// Rows 236-239 of the glyphs that lie on the overlay are drawn, nothing wraps.
 	EXPECT_GT(CountColour(eRect(0, 236, 320, 240), kColourText), 0);
 	EXPECT_EQ(CountColour(eRect(0, 0, 320, 236), kColourText), 0);
+}
+
+// The rows holding anything but transparent pixels, read from the overlay itself.
+eRowRange RowsReadBack()
+{
+	int first = OVERLAY_HEIGHT, end = 0;
+	for(int y = 0; y < OVERLAY_HEIGHT; ++y)
+		if(CountColour(eRect(0, y, OVERLAY_WIDTH, y + 1), kColourTransparent) < OVERLAY_WIDTH)
+		{
+			if(first > y)
+				first = y;
+			end = y + 1;
+		}
+	return first < end ? eRowRange{first, end} : eRowRange{0, 0};
+}
+
+// Each step draws and then names the used rows; each is also checked against
+// the overlay read back, so a write the count misses shows either way.
+TEST_F(OverlayTest, UsedRowsFollowWhatIsDrawnAndErased)
+{
+	enum Op { FILL, REPAINT, TEXT };
+	struct Step { const char* what; Op op; eRect r; uint32_t colour; int first, end; };
+	static const Step steps[] =
+	{
+		{ "nothing drawn yet", FILL, eRect(0, 0, 0, 0), kColourDialog, 0, 0 },
+		{ "a status line", FILL, eRect(0, 226, 100, 240), kColourDialog, 226, 240 },
+		{ "text on it", TEXT, eRect(2, 228, 98, 240), 0, 226, 240 },
+		{ "a dialog above", FILL, eRect(40, 30, 280, 200), kColourDialog, 30, 240 },
+		{ "its highlight, glyphs kept", REPAINT, eRect(40, 30, 280, 40), kColourFocus, 30, 240 },
+		{ "a transparent strip through the dialog", FILL, eRect(0, 100, 320, 110), kColourTransparent, 30, 240 },
+		{ "part of the dialog's top row erased", FILL, eRect(40, 30, 279, 31), kColourTransparent, 30, 240 },
+		{ "the rest of its top row", FILL, eRect(279, 30, 280, 31), kColourTransparent, 31, 240 },
+		{ "the dialog erased", FILL, eRect(40, 30, 280, 200), kColourTransparent, 226, 240 },
+		{ "repainting transparent keeps the text", REPAINT, eRect(0, 226, 320, 240), kColourTransparent, 228, 233 },
+		{ "the status line erased", FILL, eRect(0, 226, 320, 240), kColourTransparent, 0, 0 },
+		{ "clipped at the top", FILL, eRect(-50, -50, 10, 3), kColourError, 0, 3 },
+		{ "drawn over again in another colour", FILL, eRect(-50, -50, 10, 3), kColourFocus, 0, 3 },
+		{ "clipped at the bottom", FILL, eRect(310, 235, 400, 300), kColourError, 0, 240 },
+		{ "the top erased", FILL, eRect(0, 0, 320, 3), kColourTransparent, 235, 240 },
+		{ "glyph rows partly below the overlay", TEXT, eRect(0, 237, 60, 250), 0, 235, 240 },
+		{ "everything else erased", FILL, eRect(0, 0, 320, 240), kColourTransparent, 0, 0 },
+		{ "text alone: the bottom row of a cell is the gap below", TEXT, eRect(0, 60, 60, 66), 0, 60, 65 },
+	};
+	for(const Step& s : steps)
+	{
+		SCOPED_TRACE(s.what);
+		switch(s.op)
+		{
+		case FILL: s.r.Fill(s.colour); break;
+		case REPAINT: s.r.Repaint(s.colour, kColourText); break;
+		case TEXT: s.r.DrawText("MWHO"); break;
+		}
+		const eRowRange used = UsedRows();
+		const eRowRange seen = RowsReadBack();
+		EXPECT_EQ(used.first, s.first);
+		EXPECT_EQ(used.end, s.end);
+		EXPECT_EQ(used.first, seen.first);
+		EXPECT_EQ(used.end, seen.end);
+	}
+	ClearOverlay();
+	EXPECT_EQ(UsedRows().first, UsedRows().end) << "clearing forgets every row";
 }
 
 TEST_F(OverlayTest, FontSizeReportsTheCell)

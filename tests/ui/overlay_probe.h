@@ -1,7 +1,6 @@
 // Reading the overlay back in tests: pixels, glyphs drawn with the font.
 #pragma once
 
-#include <cstring>
 #include <string>
 
 #include "ui/font.h"
@@ -9,11 +8,6 @@
 
 namespace xUiTest
 {
-
-inline void ClearOverlay()
-{
-	memset(xUi::OverlayBuffer(), 0, sizeof(uint32_t) * xUi::OVERLAY_WIDTH * xUi::OVERLAY_HEIGHT);
-}
 
 inline uint32_t Pixel(int x, int y)
 {

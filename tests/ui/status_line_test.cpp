@@ -89,6 +89,46 @@ TEST_F(StatusTest, SavedStateIsToldForThreeSecondsOverThePicture)
 	EXPECT_EQ(CountColour(kColourTransparent), OVERLAY_WIDTH * OVERLAY_HEIGHT);
 }
 
+// The host blends only the rows the handler names: they must hold all of
+// the status line and of the menu over it, and shrink back as these go.
+TEST_F(StatusTest, OverlayRowsHoldWhatIsShown)
+{
+	auto rows_read_back = [] {
+		xPlatform::eOverlayRows r{0, 0};
+		for(int y = 0; y < OVERLAY_HEIGHT; ++y)
+			if(CountColour(eRect(0, y, OVERLAY_WIDTH, y + 1), kColourTransparent) < OVERLAY_WIDTH)
+				r = xPlatform::eOverlayRows{r.end ? r.first : y, y + 1};
+		return r;
+	};
+	auto expect_rows = [&](int first, int end, const char* what) {
+		const xPlatform::eOverlayRows rows = handler->OverlayRows();
+		const xPlatform::eOverlayRows seen = rows_read_back();
+		EXPECT_EQ(rows.first, first) << what;
+		EXPECT_EQ(rows.end, end) << what;
+		EXPECT_EQ(seen.first, rows.first) << what;
+		EXPECT_EQ(seen.end, rows.end) << what;
+	};
+	expect_rows(0, 0, "nothing shown");
+	xPlatform::ShowStatus(xPlatform::SK_INFO, "one line");
+	Wait(0);
+	ASSERT_NE(handler->OverlayData(), nullptr);
+	expect_rows(OVERLAY_HEIGHT - 10, OVERLAY_HEIGHT, "one line of message");
+	Tap("m");
+	ASSERT_TRUE(DialogOpen());
+	const int menu_top = handler->OverlayRows().first;
+	EXPECT_LT(menu_top, OVERLAY_HEIGHT - 10);
+	expect_rows(menu_top, OVERLAY_HEIGHT, "the menu over the message");
+	Tap("m");
+	ASSERT_FALSE(DialogOpen());
+	expect_rows(OVERLAY_HEIGHT - 10, OVERLAY_HEIGHT, "the menu closed");
+	xPlatform::ShowStatus(xPlatform::SK_ERROR, "%s", std::string(eStatusLine::LINE_CHARS + 5, 'x').c_str());
+	Wait(0);
+	expect_rows(OVERLAY_HEIGHT - 16, OVERLAY_HEIGHT, "two lines");
+	Wait(eStatusLine::ERROR_US + 1);
+	EXPECT_EQ(handler->OverlayData(), nullptr);
+	expect_rows(0, 0, "the message gone");
+}
+
 TEST_F(StatusTest, ErrorsShowOnRedAndLonger)
 {
 	// Loading a slot never saved.

@@ -36,7 +36,7 @@ protected:
 
 	void SetUp() override
 	{
-		ClearOverlay();
+		xUi::ClearOverlay();
 		xUi::SetClock(FrozenClock);
 		handler = xPlatform::DazuzoHandler();
 		ASSERT_EQ(xPlatform::Handler(), handler);
