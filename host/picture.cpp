@@ -3,7 +3,8 @@
 // 32-bit store from a table of colour pairs, four source pixels read as one
 // word; other rows take one pixel at a time. The blend converts eight pixels
 // of transparent overlay the same way and reuses the last blended pixel
-// while overlay value and colour repeat; rows the caller says hold no
+// while overlay value and colour repeat, and fills eight pixels of one
+// opaque overlay value at once; rows the caller says hold no
 // overlay take the plain conversion without looking at the overlay at all.
 #include "host/picture.h"
 
@@ -82,8 +83,14 @@ void PixelRow(const uint8_t* picture, uint16_t* dst)
 	}
 }
 
+// An overlay value shifting the picture by CHANNEL_BITS or more leaves
+// nothing of it: the pixel is the overlay's colour whatever lies below.
+const uint32_t kOpaque = uint32_t(CHANNEL_BITS) << OVERLAY_SHIFT_BIT;
+
 // A dialog is drawn in runs of one overlay value over runs of one colour:
-// the last blend is kept and reused while both repeat.
+// the last blend is kept and reused while both repeat. The panels and the
+// text are opaque, so their pixel is kept apart and reused whatever the
+// colour below.
 class eBlendMemo
 {
 public:
@@ -91,6 +98,8 @@ public:
 	{
 		if(!overlay)
 			return palette16[index & INDEX_MASK];
+		if(overlay >= kOpaque)
+			return Opaque(overlay);
 		const uint32_t colour = index & INDEX_MASK;
 		if(overlay != last_overlay || colour != last_colour)
 		{
@@ -100,11 +109,22 @@ public:
 		}
 		return last_pixel;
 	}
+	uint16_t Opaque(uint32_t overlay)
+	{
+		if(overlay != last_opaque)
+		{
+			last_opaque = overlay;
+			opaque_pixel = BlendPixel(0, overlay);
+		}
+		return opaque_pixel;
+	}
 
 private:
 	uint32_t last_overlay = 0;   // never compared while 0: a transparent pixel returns first
 	uint32_t last_colour = 0;
 	uint16_t last_pixel = 0;
+	uint32_t last_opaque = 0;    // never an opaque value: the first one is blended
+	uint16_t opaque_pixel = 0;
 };
 
 // Rows from y up to end, without the overlay.
@@ -144,6 +164,17 @@ void BlendRows(const uint8_t* picture, const uint32_t* overlay, uint8_t* pixels,
 				if(!(v[0] | v[1] | v[2] | v[3] | v[4] | v[5] | v[6] | v[7]))
 				{
 					PairsOfEight(pair, picture + x, dst);
+					continue;
+				}
+				// Inside a panel: eight pixels of one opaque value.
+				const uint32_t o = v[0];
+				if(o >= kOpaque && !((o ^ v[1]) | (o ^ v[2]) | (o ^ v[3]) | (o ^ v[4]) | (o ^ v[5]) | (o ^ v[6]) | (o ^ v[7])))
+				{
+					const uint32_t two = uint32_t(memo.Opaque(o)) * 0x10001u;
+					dst[0] = two;
+					dst[1] = two;
+					dst[2] = two;
+					dst[3] = two;
 					continue;
 				}
 				for(int k = 0; k < 8; k += 2)

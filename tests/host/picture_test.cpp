@@ -193,3 +193,48 @@ TEST(BlendPicture, RowsOutsideTheUsedRangeAreConvertedPlain)
 			s.ExpectPaddingUntouched();
 		}
 }
+
+// Panels and text are opaque (a shift of 8 or more): runs of one such value,
+// of every length from one to past eight pixels and at every start within an
+// eight-pixel group, next to runs of a value just short of opaque, over every
+// colour. Each pixel must be what BlendPixel makes of it.
+TEST(BlendPicture, RunsOfOpaqueValuesOverEveryColour)
+{
+	static const uint32_t values[] = { 0x08282828, 0x08FFFFFF, 0x09123456, 0xFF000000, 0x07FFFFFF, 0x08000090 };
+	const int kinds = int(sizeof(values) / sizeof(values[0]));
+	std::vector<uint8_t> picture(PICTURE_PIXELS);
+	std::vector<uint32_t> overlay(PICTURE_PIXELS, 0);
+	for(int i = 0; i < PICTURE_PIXELS; ++i)
+		picture[i] = uint8_t(i * 13 + i / 320 * 5);
+	for(int y = 0; y < PICTURE_HEIGHT; ++y)
+	{
+		const int length = 1 + y % 19, start = y / 19 % 8;
+		for(int x = start, run = 0; x < PICTURE_WIDTH; ++run)
+		{
+			const uint32_t v = values[(y + run) % kinds];
+			for(int k = 0; k < length && x < PICTURE_WIDTH; ++k, ++x)
+				overlay[y * PICTURE_WIDTH + x] = v;
+			x += run % 3;   // transparent gaps of 0 to 2 pixels
+		}
+	}
+	for(int pad : { 5, 6 })
+	{
+		Surface s(pad);
+		BlendPicture(picture.data(), overlay.data(), s.pixels.data(), s.pitch);
+		for(int y = 0; y < PICTURE_HEIGHT; ++y)
+			for(int x = 0; x < PICTURE_WIDTH; ++x)
+			{
+				const int i = y * PICTURE_WIDTH + x;
+				const uint16_t want = overlay[i] ? BlendPixel(picture[i], overlay[i]) : palette16[picture[i] & INDEX_MASK];
+				ASSERT_EQ(s.At(x, y), want) << pad << ": " << x << "," << y;
+			}
+		s.ExpectPaddingUntouched();
+	}
+	// Opaque means the colour below does not matter.
+	for(const uint32_t v : values)
+		for(int i = 1; i < COLOUR_COUNT; ++i)
+		{
+			if(v >> OVERLAY_SHIFT_BIT >= CHANNEL_BITS)
+				EXPECT_EQ(BlendPixel(uint8_t(i), v), BlendPixel(0, v)) << std::hex << v << " " << i;
+		}
+}
