@@ -232,9 +232,10 @@ TEST(BlendPicture, RunsOfOpaqueValuesOverEveryColour)
 	}
 	// Opaque means the colour below does not matter.
 	for(const uint32_t v : values)
+	{
+		if(v >> OVERLAY_SHIFT_BIT < CHANNEL_BITS)
+			continue;
 		for(int i = 1; i < COLOUR_COUNT; ++i)
-		{
-			if(v >> OVERLAY_SHIFT_BIT >= CHANNEL_BITS)
-				EXPECT_EQ(BlendPixel(uint8_t(i), v), BlendPixel(0, v)) << std::hex << v << " " << i;
-		}
+			EXPECT_EQ(BlendPixel(uint8_t(i), v), BlendPixel(0, v)) << std::hex << v << " " << i;
+	}
 }
