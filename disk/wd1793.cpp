@@ -121,7 +121,7 @@ bool OnDisk(const eFloppyDisk& disk, const eSectorRef* s)
 }
 
 eWD1793::eWD1793(const eFrameClock& c, eRom* r)
-	: clock(c), rom(r), now(0), next(0), state(S_IDLE), next_state(S_IDLE), command(0), data(0), track(0), side(0),
+	: clock(c), rom(r), now(0), next(0), quiet_from(0), quiet_span(0), state(S_IDLE), next_state(S_IDLE), command(0), data(0), track(0), side(0),
 	  sector(0), direction(0), requests(0), status(0), system(0), search_end(0), found(nullptr), position(0),
 	  remaining(0), crc(0), crc_start(-1), drive(&drives[0])
 {
@@ -130,6 +130,7 @@ eWD1793::eWD1793(const eFrameClock& c, eRom* r)
 void eWD1793::Init()
 {
 	drive = &drives[0];
+	quiet_span = 0;
 }
 
 bool eWD1793::Open(int d, const char* type, const void* image, size_t size)
@@ -140,6 +141,7 @@ bool eWD1793::Open(int d, const char* type, const void* image, size_t size)
 	// disk put into another drive leaves it alone.
 	if(found && drives[d].disk && OnDisk(*drives[d].disk, found))
 		found = nullptr;
+	quiet_span = 0;
 	return drives[d].Open(type, image, size);
 }
 
@@ -149,6 +151,7 @@ void eWD1793::Eject(int d)
 		return;
 	if(found && drives[d].disk && OnDisk(*drives[d].disk, found))
 		found = nullptr;
+	quiet_span = 0;
 	drives[d].Eject();
 }
 
@@ -161,6 +164,7 @@ void eWD1793::Insert(int d, eFloppyDisk* disk, dword size, dword image_crc, bool
 	}
 	if(found && drives[d].disk && OnDisk(*drives[d].disk, found))
 		found = nullptr;
+	quiet_span = 0;
 	drives[d].Insert(disk, size, image_crc, changed);
 }
 
@@ -205,6 +209,7 @@ void eWD1793::IoRead(word port, byte* value, int tact)
 	case PORT_COMMAND:
 		*value = status;
 		requests &= byte(~RQ_INTRQ);
+		quiet_span = 0;
 		break;
 	case PORT_TRACK:
 		*value = byte(track);
@@ -216,6 +221,10 @@ void eWD1793::IoRead(word port, byte* value, int tact)
 		*value = data;
 		status &= byte(~ST_DRQ);
 		requests &= byte(~RQ_DRQ);
+		// Under a Type I command the bit just cleared is INDEX, which the
+		// next catch-up sets again; DRQ stays as it is until a step.
+		if(!(command & CMD_TYPE_II_III))
+			quiet_span = 0;
 		break;
 	}
 }
@@ -225,6 +234,7 @@ void eWD1793::IoWrite(word port, byte value, int tact)
 	if(rom->Page() != eMemory::P_ROM_DOS)
 		return;
 	Process(tact);
+	quiet_span = 0;
 	const byte p = byte(port);
 	if(p & PORT_SYSTEM)
 	{
@@ -287,20 +297,24 @@ void eWD1793::IoWrite(word port, byte value, int tact)
 	}
 }
 
-void eWD1793::Process(int tact)
+void eWD1793::CatchUp()
 {
-	now = clock.T() + qword(int64_t(tact));
 	FollowDrive();
+	bool stepped = false;
 	for(;;)
 	{
 		switch(state)
 		{
 		case S_IDLE:
 			Idle();
+			Quiet(stepped);
 			return;
 		case S_WAITING:
 			if(now < next)
+			{
+				Quiet(stepped);
 				return;
+			}
 			state = next_state;
 			break;
 		case S_COMMAND_DELAY: CommandDelay(); break;
@@ -317,7 +331,48 @@ void eWD1793::Process(int tact)
 		case S_STEPPING: Stepping(); break;
 		case S_VERIFY_TRACK: VerifyTrack(); break;
 		}
+		stepped = true;
 	}
+}
+
+// The quiet span from now on. A catch-up that took no step left the drive
+// status as the next ones would make it; after a step the status must be
+// checked: the step may have moved the head or started the motor.
+void eWD1793::Quiet(bool stepped)
+{
+	quiet_from = now;
+	quiet_span = 0;
+	if(stepped)
+	{
+		const byte was_status = status;
+		const qword was_motor = drive->motor_off;
+		FollowDrive();
+		const bool same = status == was_status && drive->motor_off == was_motor;
+		status = was_status;
+		drive->motor_off = was_motor;
+		if(!same)
+			return;
+	}
+	quiet_span = QuietSpan();
+}
+
+// Nothing steps before the wait ends; the drive status changes when the
+// motor stops (once now passes motor_off, with the head loaded) and, under
+// a Type I command, at each edge of the index pulse.
+qword eWD1793::QuietSpan() const
+{
+	qword until = state == S_WAITING ? next : ~qword(0);
+	const eFloppyDrive& d = *drive;
+	if(d.motor_off && (system & SYS_HEAD_LOAD) && d.motor_off + 1 < until)
+		until = d.motor_off + 1;
+	if(!(command & CMD_TYPE_II_III) && d.disk && d.motor_off)
+	{
+		const qword phase = now % REVOLUTION;
+		const qword edge = now - phase + (phase < INDEX_PULSE ? INDEX_PULSE : REVOLUTION);
+		if(edge < until)
+			until = edge;
+	}
+	return until > now ? until - now : 0;
 }
 
 // The status bits that follow the drive rather than the command: motor and

@@ -6,7 +6,10 @@
 //   1xx11111 (0xFF conventionally) the system register: write bits 0-1
 //   drive, 2 = 0 reset, 3 head load, 4 = 0 side 1; read bit 7 INTRQ, bit 6 DRQ.
 // Time unit: absolute 64-bit T-states. Nothing runs between port accesses;
-// Process brings the state machine up to the access's T-state first.
+// Process brings the state machine up to the access's T-state first. A
+// catch-up that finds nothing due also works out how long nothing will be
+// (the quiet span): the status polls of a disk routine inside it cost a time
+// comparison only.
 // Not emulated: write protection, density (FM disks), the head-load delay,
 // the 255-step limit of Restore. Writing a changed disk back to its image
 // file is the program's business: the drive only flags the change.
@@ -37,7 +40,12 @@ public:
 	// Builds a disk from an image in drive 0-3; type "trd" or "scl".
 	// The image stays the caller's: the drive copies what it needs.
 	bool Open(int drive, const char* type, const void* image, size_t size);
-	eFloppyDrive& Drive(int index) { return drives[index & (DRIVES - 1)]; }
+	// Whatever the caller does to the drive, the next access catches up in full.
+	eFloppyDrive& Drive(int index)
+	{
+		quiet_span = 0;
+		return drives[index & (DRIVES - 1)];
+	}
 	// A command is under way.
 	bool Busy() const { return state != S_IDLE; }
 	// Takes the disk out of a drive; a search on it loses its sector.
@@ -83,8 +91,20 @@ private:
 		S_VERIFY_TRACK,
 	};
 
-	// Brings the state machine up to tact, one named step per state.
-	void Process(int tact);
+	// Brings the state machine up to tact: at once inside the quiet span,
+	// else through CatchUp.
+	void Process(int tact)
+	{
+		now = clock.T() + qword(int64_t(tact));
+		if(now - quiet_from >= quiet_span)
+			CatchUp();
+	}
+	// One named step per state up to now.
+	void CatchUp();
+	// Sets the quiet span at the end of a catch-up.
+	void Quiet(bool stepped);
+	// How long from now on the drive status and the state stay as they are.
+	qword QuietSpan() const;
 	void FollowDrive();
 	void Idle();
 	void CommandDelay();
@@ -118,6 +138,10 @@ private:
 	eRom* rom;
 	qword now;
 	qword next;
+	// A catch-up at any time in [quiet_from, quiet_from + quiet_span) would
+	// change nothing; 0 when the last access changed something.
+	qword quiet_from;
+	qword quiet_span;
 	eState state;
 	eState next_state;
 	byte command;

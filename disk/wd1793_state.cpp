@@ -107,6 +107,7 @@ bool eWD1793::LoadState(eStateReader& in, bool apply, unsigned replaced)
 		return in.Ok();
 	now = new_now;
 	next = new_next;
+	quiet_span = 0;
 	state = eState(new_state);
 	next_state = eState(new_next_state);
 	command = new_command;
