@@ -36,6 +36,8 @@ eUla::eUla(eMemory* m)
 	buffer_words = new eRayWord[WIDTH * HEIGHT / sizeof(eRayWord)]();
 	buffer = reinterpret_cast<byte*>(buffer_words);
 	memset(segments, 0, sizeof(segments));
+	memset(drawn_pixels, 0, sizeof(drawn_pixels));
+	memset(drawn_attrs, 0, sizeof(drawn_attrs));
 }
 
 eUla::~eUla()
@@ -70,7 +72,7 @@ void eUla::Init()
 		// Flashing attributes swap ink and paper in the second phase.
 		colour_words[1][a] = (a & 0x80) ? eColourWords{ ink_word, ink_word ^ paper_word } : colour_words[0][a];
 	}
-	colours = colour_words[0];
+	FlashPhase(false);
 	BuildSegments();
 	segment = read_segment = segments;
 	rendered_tact = 0;
@@ -86,6 +88,30 @@ void eUla::AddSegment(int& n, byte* dst, int tact, int kind, int line)
 	s.kind = kind;
 	s.pixel_offset = kind == S_PAPER ? pixel_offsets[line] : 0;
 	s.attr_offset = kind == S_PAPER ? attr_offsets[line] : 0;
+	s.drawn_offset = kind == S_PAPER ? line * (SCREEN_WIDTH / 8) : 0;
+}
+
+// Flashing swaps ink and paper, which draws the same as the inverted pixels
+// would: the picture of a flashing byte drawn in the other phase is the one
+// of its inverted screen byte in this phase, and the record says so.
+void eUla::FlashPhase(bool inverted)
+{
+	const eColourWords* wanted = colour_words[inverted ? 1 : 0];
+	if(colours && colours != wanted)
+	{
+		for(int i = 0; i < DRAWN_BYTES; ++i)
+			if(drawn_attrs[i] & 0x80)
+				drawn_pixels[i] = byte(~drawn_pixels[i]);
+	}
+	colours = wanted;
+}
+
+// The bytes of a host word at b, in one load.
+static inline eUla::eRayWord Group(const byte* b)
+{
+	eUla::eRayWord v;
+	memcpy(&v, b, sizeof(v));
+	return v;
 }
 
 void eUla::BuildSegments()
@@ -138,23 +164,44 @@ void eUla::UpdateRay(int tact)
 			const int col = (p - s->tact) >> 2;
 			const byte* pixels = screen + s->pixel_offset + col;
 			const byte* attrs = screen + s->attr_offset + col;
+			byte* drawn_pixel = drawn_pixels + s->drawn_offset + col;
+			byte* drawn_attr = drawn_attrs + s->drawn_offset + col;
 			eRayWord* d = reinterpret_cast<eRayWord*>(s->dst) + RAY_WORDS * col;
 			const eColourWords* const c = colours;
-			for(int n = (e - p + 3) >> 2; n > 0; --n)
-			{
+			const int n = (e - p + 3) >> 2;
+			p += 4 * n;
+			auto draw = [&](int i) {
+				const byte pixel = pixels[i], attr = attrs[i];
+				if(pixel == drawn_pixel[i] && attr == drawn_attr[i])
+					return;
+				drawn_pixel[i] = pixel;
+				drawn_attr[i] = attr;
 				// Every load before the stores: the compiler cannot know the
 				// stores leave the tables alone.
-				const eRayWord* mask = kPixelMasks.m[*pixels++];
-				const eColourWords& w = c[*attrs++];
+				const eRayWord* mask = kPixelMasks.m[pixel];
+				const eColourWords& w = c[attr];
 				const eRayWord paper = w.paper, ink_xor_paper = w.ink_xor_paper;
 				eRayWord out[RAY_WORDS];
 				for(int k = 0; k < RAY_WORDS; ++k)
 					out[k] = paper ^ (ink_xor_paper & mask[k]);
+				eRayWord* to = d + RAY_WORDS * i;
 				for(int k = 0; k < RAY_WORDS; ++k)
-					d[k] = out[k];
-				d += RAY_WORDS;
-				p += 4;
+					to[k] = out[k];
+			};
+			int i = 0;
+			const int group = sizeof(eRayWord);
+			for(; i < n && ((col + i) & (group - 1)); ++i)
+				draw(i);
+			// A word's worth of bytes that read as they were drawn, in one comparison.
+			for(; i + group <= n; i += group)
+			{
+				if(Group(pixels + i) == Group(drawn_pixel + i) && Group(attrs + i) == Group(drawn_attr + i))
+					continue;
+				for(int k = 0; k < group; ++k)
+					draw(i + k);
 			}
+			for(; i < n; ++i)
+				draw(i);
 			break;
 		}
 		default:
@@ -175,7 +222,7 @@ void eUla::FrameUpdate()
 	if(++flash_counter >= FLASH_FRAMES)
 	{
 		flash_counter = 0;
-		colours = colours == colour_words[0] ? colour_words[1] : colour_words[0];
+		FlashPhase(colours == colour_words[0]);
 	}
 }
 
@@ -282,7 +329,7 @@ bool eUla::LoadState(eStateReader& in, bool apply)
 	border = new_border;
 	ScreenNormal(normal);
 	flash_counter = flash;
-	colours = colour_words[inverted ? 1 : 0];
+	FlashPhase(inverted);
 	rendered_tact = tact;
 	segment = read_segment = segments + index;
 	return true;

@@ -47,6 +47,7 @@ public:
 		int kind;
 		int pixel_offset;
 		int attr_offset;
+		int drawn_offset;    // the row's first entry in the drawn-bytes record
 	};
 
 	explicit eUla(eMemory* m);
@@ -89,6 +90,7 @@ private:
 	void BuildSegments();
 	const eSegment* SegmentAt(int tact);
 	void AddSegment(int& n, byte* dst, int tact, int kind, int line);
+	void FlashPhase(bool inverted);
 	void CatchUp(int tact)
 	{
 		if(tact > rendered_tact)
@@ -115,6 +117,14 @@ private:
 	};
 	eColourWords colour_words[2][256];
 	const eColourWords* colours;
+	// The screen and attribute byte each paper byte of the picture was last
+	// drawn from, per picture row: a byte that reads the same again needs no
+	// drawing, and a host word's worth of such bytes is passed over in one
+	// comparison. The picture starts all black, which is what zero pixels on
+	// a zero attribute draw, so the record starts at zero too.
+	enum { DRAWN_BYTES = SCREEN_HEIGHT * SCREEN_WIDTH / 8 };
+	alignas(sizeof(eRayWord)) byte drawn_pixels[DRAWN_BYTES];
+	alignas(sizeof(eRayWord)) byte drawn_attrs[DRAWN_BYTES];
 	eSegment segments[SEGMENT_COUNT];
 	const eSegment* segment;
 	const eSegment* read_segment;   // where the last floating bus read found the ray

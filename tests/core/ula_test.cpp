@@ -235,4 +235,67 @@ TEST_F(UlaFixture, WriteAfterTheRayShowsThisFrameBeforeItNextFrame)
 	EXPECT_EQ(0, Pixel(32, 24));
 }
 
+// The picture is only redrawn where the screen changed: whatever changes
+// between frames (pixels, attributes, flash phase, screen page) and however
+// the frame is caught up in pieces, every paper pixel must match what the
+// screen memory shows, worked out here from the colours alone.
+TEST_F(UlaFixture, RedrawnPictureAlwaysMatchesScreenMemory)
+{
+	dword seed = 12345;
+	auto next = [&seed](dword range) {
+		seed = seed * 1103515245u + 12345u;
+		return (seed >> 8) % range;
+	};
+	// Flashing and bright cells on both screens from the start.
+	for(int i = 0; i < 0x1B00; ++i)
+	{
+		normal[i] = byte(next(256));
+		shadow[i] = byte(next(256));
+	}
+	bool on_normal = true;
+	for(int frame = 0; frame < 70; ++frame)
+	{
+		// A few bytes change, some to what they were; runs of bytes too, so
+		// that whole four-byte groups change at once.
+		byte* screen = next(2) ? normal : shadow;
+		const int changes = int(next(12));
+		for(int c = 0; c < changes; ++c)
+		{
+			const int at = int(next(0x1B00 - 8));
+			const int run = next(3) ? 1 : int(next(8)) + 1;
+			for(int k = 0; k < run; ++k)
+				screen[at + k] = next(3) ? byte(next(256)) : screen[at + k];
+		}
+		if(frame % 9 == 4)
+		{
+			on_normal = !on_normal;
+			ula.ScreenNormal(on_normal);
+		}
+		// The frame drawn in pieces ending anywhere, on a byte boundary or not.
+		for(int piece = int(next(6)); piece > 0; --piece)
+			ula.UpdateRay(int(PaperTact(0, 0) + next(192 * eUla::LINE_TACTS)));
+		ula.FrameUpdate();
+		const bool inverted = (frame / eUla::FLASH_FRAMES) % 2;
+		const byte* shown = on_normal ? normal : shadow;
+		for(int y = 0; y < 192; ++y)
+			for(int col = 0; col < 32; ++col)
+			{
+				const int offset = (y & 0xC0) * 32 + (y & 7) * 256 + ((y >> 3) & 7) * 32 + col;
+				const byte bits = shown[offset];
+				const byte attr = shown[0x1800 + (y >> 3) * 32 + col];
+				const int bright = (attr & 0x40) ? 8 : 0;
+				int ink = attr & 7, paper = (attr >> 3) & 7;
+				ink += ink ? bright : 0;
+				paper += paper ? bright : 0;
+				const bool swap = (attr & 0x80) && inverted;
+				for(int b = 0; b < 8; ++b)
+				{
+					const bool set = ((bits & (0x80 >> b)) != 0) != swap;
+					ASSERT_EQ(set ? ink : paper, Pixel(eUla::BORDER_LEFT + col * 8 + b, eUla::BORDER_TOP + y))
+						<< "frame " << frame << " line " << y << " column " << col << " pixel " << b;
+				}
+			}
+	}
+}
+
 } // namespace
