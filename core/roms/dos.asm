@@ -72,6 +72,8 @@ PV_VERIFY_CHUNK	equ PV_COUNT		; 2: bytes compared in this step
 MODE_BASIC	equ 0x01		; entered from BASIC (USR)
 MODE_COLD	equ 0x02		; cold start: BASIC is not running yet
 MODE_INTS	equ 0x04		; interrupts were enabled at entry
+MODE_FUNCTION_BIT equ 3
+MODE_FUNCTION	equ 1 << MODE_FUNCTION_BIT	; a function call through 0x3D13
 
 ; BASIC system variables and routines (48K BASIC's documented addresses).
 KSTATE		equ 0x5C00
@@ -125,6 +127,7 @@ ROM_SCANNING	equ 0x24FB		; evaluates the expression at CH_ADD
 ROM_STK_FETCH	equ 0x2BF1		; a string's start (DE) and length (BC) from the calculator stack
 ROM_FIND_INT2	equ 0x1E99		; a number from the calculator stack as BC
 ROM_LINE_RUN	equ 0x1B8A
+ROM_STMT_NEXT_LINE equ 0x1B7D		; after a statement: on to line NEWPPC (NSPPC bit 7 clear)
 ROM_MAIN_DEFAULT equ 0x1303		; the main loop's return from LINE-RUN
 ; Tables 48K BASIC copies at its cold start.
 ROM_CHANNELS	equ 0x15AF
@@ -179,6 +182,7 @@ NO_AUTOSTART	equ 0x8000
 MAX_LINE	equ 0x4000
 
 BUFFER_SIZE	equ 256
+DOS_STACK	equ 128			; room for this system's stack above the buffer
 STACK_RESERVE	equ 80			; stack kept free below the buffer
 
 ; ------------------------------------------------------------------------

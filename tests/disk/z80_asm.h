@@ -68,6 +68,7 @@ public:
 	void JpM(const std::string& l) { Abs(0xFA, l); }    // 10
 	void JpNZ(const std::string& l) { Abs(0xC2, l); }
 	void Call(const std::string& l) { Abs(0xCD, l); }
+	void LdHL(const std::string& l) { Abs(0x21, l); }
 	void Ret() { Emit({0xC9}); }
 	// Any other instruction, as its bytes.
 	void Db(std::initializer_list<int> bytes) { Emit(bytes); }

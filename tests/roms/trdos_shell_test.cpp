@@ -1,0 +1,456 @@
+// What boot menus and file shells find: the memory and variables after
+// the disk system has started a program, and the registers and variables
+// after its function calls through 15635. Each probe is a small disk made
+// here, run under the built-in disk system and under TR-DOS 5.03 with the
+// same BASIC; the probes copy what they see to RESULT_BYTES.
+#include "tests/disk/z80_asm.h"
+#include "tests/roms/dos_reference.h"
+
+#include <gtest/gtest.h>
+
+using namespace xRomTest;
+
+namespace
+{
+
+enum { T_PEEK = 0xBE };
+
+// One range of memory a probe copies out.
+struct eRange
+{
+	const char* name;
+	word at;
+	byte size;
+	bool basic_dependent = false;   // holds addresses inside the BASIC ROM
+};
+
+// Emits code that appends each range to the bytes at DE.
+void CopyRanges(rig::Asm& z, const std::vector<eRange>& ranges)
+{
+	for(const eRange& r : ranges)
+	{
+		z.LdHL(r.at);
+		z.LdBC(r.size);
+		z.Db({ 0xED, 0xB0 });                     // LDIR
+	}
+}
+
+int Size(const std::vector<eRange>& ranges)
+{
+	int n = 0;
+	for(const eRange& r : ranges)
+		n += r.size;
+	return n;
+}
+
+// Which range of a record a byte offset falls in, for the failure text.
+std::string Where(const std::vector<eRange>& ranges, int offset)
+{
+	for(const eRange& r : ranges)
+	{
+		if(offset < r.size)
+			return std::string(r.name) + " +" + std::to_string(offset);
+		offset -= r.size;
+	}
+	return "?";
+}
+
+bool BasicDependent(const std::vector<eRange>& ranges, int offset)
+{
+	for(const eRange& r : ranges)
+	{
+		if(offset < r.size)
+			return r.basic_dependent;
+		offset -= r.size;
+	}
+	return false;
+}
+
+std::string Hex(const std::vector<byte>& bytes)
+{
+	std::string s;
+	char two[4];
+	for(byte b : bytes)
+	{
+		snprintf(two, sizeof(two), "%02X ", b);
+		s += two;
+	}
+	return s;
+}
+
+// RANDOMIZE USR (PEEK 23635 + 256 * PEEK 23636 + 5): the code in the REM
+// of the program's first line.
+eBytes RunFirstLineCode()
+{
+	return Tok(T_RANDOMIZE) + Tok(T_USR) + Text("(") + Tok(T_PEEK) + Number(23635) + Text("+") + Number(256) +
+		Text("*") + Tok(T_PEEK) + Number(23636) + Text("+") + Number(5) + Text(")");
+}
+
+// ------------------------------------------------------------------------
+// Memory as the started program finds it.
+
+// BASIC's pointers, the channel records and streams, and the disk
+// variables a boot program may look at.
+const std::vector<eRange> kLayout = {
+	{ "ERR_SP", 23613, 2 }, { "VARS", 23627, 2 }, { "DEST", 23629, 2 }, { "CHANS", 23631, 2 },
+	{ "CURCHL", 23633, 2 }, { "PROG", 23635, 2 }, { "NXTLIN", 23637, 2 }, { "DATADD", 23639, 2 },
+	{ "E_LINE", 23641, 2 }, { "K_CUR", 23643, 2 }, { "CH_ADD", 23645, 2 }, { "WORKSP", 23649, 2 },
+	{ "STKBOT", 23651, 2 }, { "STKEND", 23653, 2 }, { "UDG", 23675, 2 }, { "RAMTOP", 23730, 2 },
+	{ "P_RAMT", 23732, 2 }, { "STRMS", 23568, 14 },
+	{ "channels K, S", 23846, 10, true }, { "channel R output", 23856, 2, true }, { "channels P, end", 23860, 7, true },
+	{ "drive modes", 23752, 4 }, { "step rates", 23802, 4 }, { "next sector, track, drive", 23796, 3 },
+	{ "system register", 23830, 1 }, { "default drive", 23833, 1 }, { "error", 23823, 2 },
+};
+
+enum { LAYOUT_SP = RESULT_BYTES, LAYOUT_EDIT = LAYOUT_SP + 2, LAYOUT_STACK = LAYOUT_EDIT + 2,
+	LAYOUT_RANGES = LAYOUT_STACK + 4 };
+
+// SP, the edit line's first 2 bytes, 4 bytes of the stack, then kLayout.
+eBytes LayoutProbe(word org)
+{
+	rig::Asm z(org);
+	z.Db({ 0xED, 0x73, byte(LAYOUT_SP), byte(LAYOUT_SP >> 8) }); // LD (nn),SP
+	z.LdDE(LAYOUT_EDIT);
+	z.Db({ 0x2A, 0x59, 0x5C });                   // LD HL,(E_LINE)
+	z.LdBC(2); z.Db({ 0xED, 0xB0 });
+	z.LdHL(word(0)); z.Db({ 0x39 });              // ADD HL,SP
+	z.LdBC(4); z.Db({ 0xED, 0xB0 });
+	CopyRanges(z, kLayout);
+	z.LdA(DONE_MARK); z.LdAtNNA(RESULT_DONE);
+	z.Ret();
+	EXPECT_TRUE(z.Resolve());
+	return z.Code();
+}
+
+// A BASIC file whose first line holds the probe in a REM, run by line 10.
+eDiskFile ProgramWithProbe(const std::string& name, word prog)
+{
+	return BasicFile(name, Line(1, Tok(T_REM) + LayoutProbe(word(prog + 5))) + Line(10, RunFirstLineCode()), 1);
+}
+
+struct eStart
+{
+	const char* name;
+	std::vector<eDiskFile> files;
+};
+
+void PrintTo(const eStart& s, std::ostream* os)
+{
+	*os << s.name;
+}
+
+class ProgramStart : public ::testing::TestWithParam<eStart> {};
+
+TEST_P(ProgramStart, MemoryAsTrdosLeavesIt)
+{
+	const int total = LAYOUT_RANGES - RESULT_BYTES + Size(kLayout);
+	std::vector<byte> seen[DOS_KINDS];
+	bool ran[DOS_KINDS] = {};
+	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
+	{
+		eDosRun run(dos, GetParam().files);
+		if(!run.ready)
+			continue;
+		ran[dos] = true;
+		run.ColdStart();
+		EXPECT_TRUE(run.RunToDone(1500)) << DosName(dos) << "\n" << run.Screen();
+		for(int i = 0; i < total; ++i)
+			seen[dos].push_back(run.Result(i));
+		eMemory* mem = run.m.Memory();
+		// Independent of the reference: the channels after the disk
+		// variables, an empty edit line, the drive set up by the start.
+		auto word_at = [mem](int a) { return mem->Read(word(a)) | (mem->Read(word(a + 1)) << 8); };
+		EXPECT_EQ(23846, word_at(23631)) << DosName(dos);
+		EXPECT_EQ(0x0D, run.Result(LAYOUT_EDIT - RESULT_BYTES)) << DosName(dos);
+		EXPECT_EQ(0x80, run.Result(LAYOUT_EDIT + 1 - RESULT_BYTES)) << DosName(dos);
+		EXPECT_EQ(2, word_at(23649) - word_at(23641)) << DosName(dos) << ": WORKSP - E_LINE";
+		const byte modes[4] = { 0x83, 0xFF, 0xFF, 0xFF };
+		const byte steps[4] = { 0x08, 0xFF, 0xFF, 0xFF };
+		for(int d = 0; d < 4; ++d)
+		{
+			EXPECT_EQ(modes[d], mem->Read(word(23752 + d))) << DosName(dos) << ", drive " << d;
+			EXPECT_EQ(steps[d], mem->Read(word(23802 + d))) << DosName(dos) << ", drive " << d;
+		}
+	}
+	if(!ran[DOS_REFERENCE])
+		GTEST_SKIP() << "the reference ROMs are missing: checked against the expected values only";
+	// With the built-in BASIC, addresses inside the BASIC ROM differ.
+	for(eDos dos : { DOS_BUILT_IN_ORIGINAL_BASIC, DOS_BUILT_IN })
+		for(int i = 0; i < total; ++i)
+		{
+			const int in_ranges = i - (LAYOUT_RANGES - RESULT_BYTES);
+			const bool stack = i >= 4 && i < 8;
+			if(dos == DOS_BUILT_IN && (stack || (in_ranges >= 0 && BasicDependent(kLayout, in_ranges))))
+				continue;
+			const std::string what = i < 2 ? "SP" : i < 4 ? "edit line" : stack ? "stack" : Where(kLayout, in_ranges);
+			EXPECT_EQ(seen[DOS_REFERENCE][i], seen[dos][i]) << DosName(dos) << ": " << what;
+		}
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ProgramStart, ::testing::Values(
+	eStart{ "the boot program run by the start", { ProgramWithProbe("boot", 23867) } },
+	eStart{ "a program the boot program loads", {
+		BasicFile("boot", Line(10, DosCommand(Tok(T_LOAD) + Quoted("probe"))), 10),
+		ProgramWithProbe("probe", 23867) } },
+	eStart{ "a program loaded after CLEAR", {
+		BasicFile("boot", Line(5, Tok(T_CLEAR) + Number(30000)) + Line(10, DosCommand(Tok(T_LOAD) + Quoted("probe"))), 10),
+		ProgramWithProbe("probe", 23867) } }
+), [](const ::testing::TestParamInfo<eStart>& param) { return "start" + std::to_string(param.index); });
+
+// ------------------------------------------------------------------------
+// Function calls through 15635.
+
+enum { RECORD_PTR = 39998, SP_BEFORE = 39996, LOADED_AT = 0xB000, CATALOGUE_AT = 0xA000 };
+
+// After each call: F, A, C, B, E, D, L, H, the stack pointer before the
+// call, then these.
+const std::vector<eRange> kAfterCall = {
+	{ "descriptor", 23773, 16 }, { "next sector, track, drive", 23796, 3 }, { "drive modes", 23752, 4 },
+	{ "step rates", 23802, 4 }, { "error", 23823, 2 }, { "system register", 23830, 1 },
+	{ "found entry", 23838, 1 }, { "default drive", 23833, 1 }, { "CHANS, PROG", 23631, 6 },
+	{ "loaded bytes", LOADED_AT, 4 }, { "catalogue read", CATALOGUE_AT, 2 },
+	{ "system sector read", CATALOGUE_AT + 8 * 256 + 0xE1, 7 }, { "sector", 23807, 1 }, { "buffer address", 23808, 2 },
+};
+enum { REGISTERS = 8, RECORD_SIZE = REGISTERS + 2 };
+// TR-DOS's own sector buffer, after its variables.
+const word kTrdosBuffer = 0x5D25;
+
+// Names the probe can put into the descriptor (C = 0x13 with hl = NAME_n).
+const char* const kNames[] = { "probe   C", "nofile  C", "data    C", "boot    B" };
+enum { NAME_0 = 0xFFF0 };
+
+struct eCall
+{
+	byte c;
+	byte a;
+	word hl;
+	word de;
+	byte b;
+};
+
+// Machine code in the manner of file shells: BASIC's error trap set on its
+// own frame (ERR_NR 0xFF, ERR_SP); 23823-23824 cleared and 23814 = 9
+// before each call. A trapped error ends the record with 0xEE, ERR_NR and
+// 23823.
+eBytes CallProbe(const std::vector<eCall>& calls)
+{
+	rig::Asm z(32768);
+	z.LdHL(word(RESULT_BYTES));
+	z.LdAtNNHL(RECORD_PTR);
+	z.LdA(0xFF); z.LdAtNNA(23610);
+	z.Db({ 0x2A, 0x3D, 0x5C, 0xE5 });             // LD HL,(ERR_SP); PUSH HL
+	z.LdHL(std::string("trap")); z.PushHL();
+	z.Db({ 0xED, 0x73, 0x3D, 0x5C });             // LD (ERR_SP),SP
+	for(const eCall& c : calls)
+	{
+		z.Db({ 0xAF, 0x32, 0x0F, 0x5D, 0x32, 0x10, 0x5D }); // XOR A; LD (23823),A; LD (23824),A
+		z.LdA(9); z.LdAtNNA(23814);
+		if(c.hl >= NAME_0)
+			z.LdHL("name" + std::to_string(c.hl - NAME_0));
+		else
+			z.LdHL(c.hl);
+		z.LdDE(c.de); z.LdB(c.b); z.LdC(c.c); z.LdA(c.a);
+		z.Db({ 0xED, 0x73, byte(SP_BEFORE), byte(SP_BEFORE >> 8) });
+		z.Db({ 0xCD, 0x13, 0x3D });               // CALL 15635
+		z.Call("record");
+	}
+	z.PopHL(); z.PopHL(); z.Db({ 0x22, 0x3D, 0x5C }); // the trap off, ERR_SP back
+	z.Jp("done");
+	z.Label("trap");
+	z.Db({ 0xE1, 0x22, 0x3D, 0x5C });             // POP HL; LD (ERR_SP),HL
+	z.Db({ 0x2A, byte(RECORD_PTR), byte(RECORD_PTR >> 8) });
+	z.Db({ 0x36, 0xEE, 0x23, 0x3A, 0x3A, 0x5C, 0x77, 0x23, 0x3A, 0x0F, 0x5D, 0x77 });
+	z.LdA(0xFF); z.LdAtNNA(23610);
+	z.Label("done");
+	z.LdA(DONE_MARK); z.LdAtNNA(RESULT_DONE);
+	z.Ret();
+	z.Label("record");
+	z.Db({ 0xE5, 0xD5, 0xC5, 0xF5 });             // PUSH HL, DE, BC, AF
+	z.Db({ 0xED, 0x5B, byte(RECORD_PTR), byte(RECORD_PTR >> 8) }); // LD DE,(nn)
+	z.LdHL(word(0)); z.Db({ 0x39 });              // ADD HL,SP
+	z.LdBC(REGISTERS); z.Db({ 0xED, 0xB0 });
+	z.LdHL(word(SP_BEFORE)); z.LdBC(2); z.Db({ 0xED, 0xB0 });
+	CopyRanges(z, kAfterCall);
+	z.LdAtNNDE(RECORD_PTR);
+	z.Db({ 0xF1, 0xC1, 0xD1, 0xE1 });
+	z.Ret();
+	for(int k = 0; k < 4; ++k)
+	{
+		z.Label("name" + std::to_string(k));
+		for(char ch : std::string(kNames[k]))
+			z.Db({ ch });
+		z.Db({ 0, 0, 0, 0, 0, 0, 0 });
+	}
+	std::string bad;
+	EXPECT_TRUE(z.Resolve(&bad)) << bad;
+	return z.Code();
+}
+
+// What a test expects of one call without the reference (-1: anything).
+struct eExpect
+{
+	int c = -1;             // C after the call (B must be 0)
+	int error = -1;         // 23823
+	int trapped = -1;       // ERR_NR seen by the error trap instead of a return
+};
+
+struct eCallCase
+{
+	const char* name;
+	std::vector<eCall> calls;
+	std::vector<eExpect> expect;
+};
+
+void PrintTo(const eCallCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+std::vector<eDiskFile> CallDisk(const eBytes& code)
+{
+	return {
+		BasicFile("boot", Line(10, DosCommand(Tok(T_LOAD) + Quoted("probe") + Tok(T_CODE))) +
+			Line(20, Tok(T_RANDOMIZE) + Tok(T_USR) + Number(32768)), 10),
+		CodeFile("probe", 32768, code),
+		CodeFile("data", 0xC000, eBytes{ 0x11, 0x22, 0x33, 0x44, 0x55 }),
+	};
+}
+
+class FunctionCalls : public ::testing::TestWithParam<eCallCase> {};
+
+TEST_P(FunctionCalls, RegistersAndVariablesAsUnderTrdos)
+{
+	const eCallCase& c = GetParam();
+	const int record = RECORD_SIZE + Size(kAfterCall);
+	const int total = int(c.calls.size()) * record;
+	std::vector<byte> seen[DOS_KINDS];
+	bool ran[DOS_KINDS] = {};
+	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
+	{
+		eDosRun run(dos, CallDisk(CallProbe(c.calls)));
+		if(!run.ready)
+			continue;
+		ran[dos] = true;
+		run.ColdStart();
+		EXPECT_TRUE(run.RunToDone(3000)) << DosName(dos) << "\n" << run.Screen();
+		for(int i = 0; i < total; ++i)
+			seen[dos].push_back(run.Result(i));
+		for(size_t k = 0; k < c.calls.size() && k < c.expect.size(); ++k)
+		{
+			const byte* r = seen[dos].data() + k * record;
+			const eExpect& e = c.expect[k];
+			SCOPED_TRACE(std::string(DosName(dos)) + ", call " + std::to_string(k));
+			if(e.trapped >= 0)
+			{
+				EXPECT_EQ(0xEE, r[0]) << "returned instead of stopping";
+				EXPECT_EQ(e.trapped, r[1]);
+				if(e.error >= 0)
+				{
+					EXPECT_EQ(e.error, r[2]);
+				}
+				break;
+			}
+			ASSERT_NE(0xEE, r[0]) << "stopped with report " << int(r[1]);
+			EXPECT_EQ(0xFF, r[1]) << "A";
+			EXPECT_EQ(0x80, r[0] & 0xC1) << "flags: S set, Z and carry clear";
+			EXPECT_EQ(0, r[3]) << "B";
+			if(e.c >= 0)
+			{
+				EXPECT_EQ(e.c, r[2]) << "C";
+			}
+			EXPECT_EQ(r[8] | (r[9] << 8), r[6] | (r[7] << 8)) << "HL = the caller's stack pointer";
+			if(e.error >= 0)
+			{
+				EXPECT_EQ(e.error, r[RECORD_SIZE + 16 + 3 + 4 + 4]) << "23823";
+			}
+		}
+	}
+	if(!ran[DOS_REFERENCE])
+		GTEST_SKIP() << "the reference ROMs are missing: checked against the expected results only";
+	for(eDos dos : { DOS_BUILT_IN_ORIGINAL_BASIC, DOS_BUILT_IN })
+		for(size_t k = 0; k < c.calls.size(); ++k)
+		{
+			const int at = int(k) * record;
+			if(seen[DOS_REFERENCE][at] == 0xEE)
+			{
+				// stopped through the error trap: 0xEE, ERR_NR, 23823
+				for(int i = 0; i < 3; ++i)
+					EXPECT_EQ(seen[DOS_REFERENCE][at + i], seen[dos][at + i]) << DosName(dos) << ", call " << k;
+				break;
+			}
+			const int buffer_address = record - 2;
+			const bool own_buffer = seen[DOS_REFERENCE][at + buffer_address] == (kTrdosBuffer & 0xFF) &&
+				seen[DOS_REFERENCE][at + buffer_address + 1] == kTrdosBuffer >> 8;
+			for(int i = 0; i < record; ++i)
+			{
+				if(i == 4 || i == 5)
+					continue;           // DE: nothing documented comes back there
+				if(own_buffer && i >= buffer_address)
+					continue;           // the last sector went to a disk system's own buffer
+				const char* const registers[] = { "F", "A", "C", "B", "E", "D", "L", "H", "SP", "SP" };
+				const std::string what = i < RECORD_SIZE ? registers[i] : Where(kAfterCall, i - RECORD_SIZE);
+				EXPECT_EQ(seen[DOS_REFERENCE][at + i], seen[dos][at + i])
+					<< DosName(dos) << ", call " << k << " (C=" << int(c.calls[k].c) << "): " << what << "\n"
+					<< Hex(std::vector<byte>(seen[DOS_REFERENCE].begin() + at, seen[DOS_REFERENCE].begin() + at + record))
+					<< "\n" << Hex(std::vector<byte>(seen[dos].begin() + at, seen[dos].begin() + at + record));
+			}
+		}
+}
+
+eExpect C(int c, int error = -1)
+{
+	eExpect e;
+	e.c = c;
+	e.error = error;
+	return e;
+}
+
+eExpect Trapped(int report, int error)
+{
+	eExpect e;
+	e.trapped = report;
+	e.error = error;
+	return e;
+}
+
+const word kJunkHL = 0x1111, kJunkDE = 0x2222;
+const byte kJunkB = 0x33;
+
+INSTANTIATE_TEST_SUITE_P(Shells, FunctionCalls, ::testing::Values(
+	eCallCase{ "select drive A, read the system sector, read the catalogue and the disk information", {
+			{ 0x01, 0, kJunkHL, kJunkDE, kJunkB },
+			{ 0x18, 0x44, kJunkHL, kJunkDE, kJunkB },
+			{ 0x05, 0x44, CATALOGUE_AT, 0x0000, 9 },
+			{ 0x00, 0x44, kJunkHL, kJunkDE, kJunkB } },
+		{ C(0, 0), C(0, 0), C(0, 0), C(0, 0) } },
+	eCallCase{ "find files: the entry number back, the descriptor as it was put", {
+			{ 0x13, 0, NAME_0 + 0, kJunkDE, kJunkB },
+			{ 0x0A, 0x44, kJunkHL, kJunkDE, kJunkB },
+			{ 0x13, 0, NAME_0 + 1, kJunkDE, kJunkB },
+			{ 0x0A, 0x44, kJunkHL, kJunkDE, kJunkB },
+			{ 0x13, 0, NAME_0 + 3, kJunkDE, kJunkB },
+			{ 0x0A, 0x44, kJunkHL, kJunkDE, kJunkB },
+			{ 0x08, 2, kJunkHL, kJunkDE, kJunkB } },
+		{ C(0, 0), C(1, 1), C(0, 0), C(0xFF, 0xFF), C(0, 0), C(0, 0), C(0, 0) } },
+	eCallCase{ "load a file named in the descriptor without finding it first", {
+			{ 0x13, 0, NAME_0 + 2, kJunkDE, kJunkB },
+			{ 0x0E, 3, LOADED_AT, 0x0003, kJunkB },
+			{ 0x13, 0, NAME_0 + 2, kJunkDE, kJunkB },
+			{ 0x0E, 0xFF, LOADED_AT + 1, kJunkDE, kJunkB },
+			{ 0x13, 0, NAME_0 + 1, kJunkDE, kJunkB },
+			{ 0x0E, 3, LOADED_AT, 0x0003, kJunkB } },
+		{ C(0, 0), C(0, 0), C(0, 0), C(0, 0), C(0, 0), C(1, 1) } },
+	eCallCase{ "sector reads: the position after them, sides, no sectors", {
+			{ 0x05, 0x44, CATALOGUE_AT, 0x000E, 3 },
+			{ 0x05, 0x44, CATALOGUE_AT, 0x0203, 0 },
+			{ 0x17, 0x44, kJunkHL, kJunkDE, kJunkB },
+			{ 0x16, 0x44, kJunkHL, kJunkDE, kJunkB },
+			{ 0x03, 5, kJunkHL, kJunkDE, kJunkB },
+			{ 0x04, 5, 0x1234, kJunkDE, kJunkB } },
+		{ C(0, 0), C(0, 0), C(0, 0), C(0, 0), C(0, 0), C(0, 0) } },
+	eCallCase{ "an empty drive selected for the first time stops with report R", {
+			{ 0x01, 1, kJunkHL, kJunkDE, kJunkB } },
+		{ Trapped(0x1A, 6) } }
+), [](const ::testing::TestParamInfo<eCallCase>& param) { return "case" + std::to_string(param.index); });
+
+}//namespace
