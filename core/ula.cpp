@@ -28,7 +28,7 @@ static const eUla::eRayWord kAllBytes = eUla::eRayWord(0x0101010101010101ull);
 static const int kFrameComplete = 0x7FFF0000;
 
 eUla::eUla(eMemory* m)
-	: memory(m), line_tacts(LINE_TACTS), paper_tact(PAPER_TACT), border(0), screen_normal(true),
+	: memory(m), watch_from(0), watch_bytes(0), line_tacts(LINE_TACTS), paper_tact(PAPER_TACT), border(0), screen_normal(true),
 	  screen(nullptr), colours(nullptr), segment(nullptr), read_segment(nullptr), rendered_tact(0), flash_counter(0),
 	  mode_48k(false)
 {
@@ -76,8 +76,7 @@ void eUla::Init()
 	BuildSegments();
 	segment = read_segment = segments;
 	rendered_tact = 0;
-	screen_normal = true;
-	screen = memory->Get(eMemory::P_RAM0 + 5);
+	ScreenNormal(true);
 }
 
 void eUla::AddSegment(int& n, byte* dst, int tact, int kind, int line)
@@ -236,6 +235,17 @@ void eUla::ScreenNormal(bool normal)
 {
 	screen_normal = normal;
 	screen = memory->Get(eMemory::P_RAM0 + (normal ? 5 : 7));
+	watch_from = uintptr_t(screen);
+	watch_bytes = SCREEN_BYTES;
+}
+
+void eUla::Watch(const byte* first, dword bytes)
+{
+	// One range holding both: from the lower start to the higher end.
+	const uintptr_t from = uintptr_t(first), to = from + bytes;
+	const uintptr_t screen_to = uintptr_t(screen) + SCREEN_BYTES;
+	watch_from = from < uintptr_t(screen) ? from : uintptr_t(screen);
+	watch_bytes = (to > screen_to ? to : screen_to) - watch_from;
 }
 
 // The segment UpdateRay(tact) would leave current, found without drawing:

@@ -34,6 +34,7 @@ public:
 		FIRST_ROW_TACT = PAPER_TACT - BORDER_LEFT / 2 - BORDER_TOP * LINE_TACTS,
 		FLASH_FRAMES = 15,
 		SEGMENT_COUNT = 866,
+		SCREEN_BYTES = 0x1B00,       // 6144 bytes of pixels, 768 of attributes
 	};
 	enum eSegmentKind { S_SKIP = 0, S_BORDER = 1, S_PAPER = 2 };
 	// The paper is drawn in the host's natural word: a screen byte's eight
@@ -71,6 +72,14 @@ public:
 	int RenderedTact() const { return rendered_tact; }
 
 	const byte* Screen() const { return buffer; }
+	// The CPU brings the ray up to date before a store at p when this holds:
+	// for every store into the pixels and attributes of the screen page shown
+	// (a store anywhere else leaves the picture as it is).
+	bool Watches(const byte* p) const { return uintptr_t(p) - watch_from < watch_bytes; }
+	// Widens that to bytes from first on, as well as the screen, until the
+	// screen page changes: instruction tests see the moment of each store in
+	// RenderedTact.
+	void Watch(const byte* first, dword bytes);
 	byte Border() const { return border; }
 	void Border(byte b) { border = b & 7; }
 	bool ScreenNormal() const { return screen_normal; }
@@ -98,6 +107,8 @@ private:
 	}
 
 	eMemory* memory;
+	uintptr_t watch_from;   // see Watches
+	uintptr_t watch_bytes;
 	int line_tacts;
 	int paper_tact;
 	byte border;

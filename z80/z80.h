@@ -100,12 +100,15 @@ public:
 	word Read16(word addr) const { return word(Read(addr) | (Read(word(addr + 1)) << 8)); }
 	void Write(word addr, byte v)
 	{
-		// The ULA draws what memory showed up to now before the byte changes.
-		if(t > ula.RenderedTact())
-			ula.UpdateRay(t);
+		// The ULA draws what the screen showed up to now before a byte of it
+		// changes; other stores leave the picture alone.
 		byte* w = memory.write[addr >> 14];
-		if(w)
-			w[addr & (eMemory::PAGE_SIZE - 1)] = v;
+		if(!w)
+			return;
+		byte* const p = w + (addr & (eMemory::PAGE_SIZE - 1));
+		if(ula.Watches(p) && t > ula.RenderedTact())
+			ula.UpdateRay(t);
+		*p = v;
 	}
 	void Write16(word addr, word v)
 	{

@@ -1,6 +1,8 @@
 // A Z80 on 64 KB of flat RAM for instruction-level tests: every address is
 // writable (no ROM window, no paging), and one probe device answers every
-// port, reading the port's high byte and recording each IN and OUT.
+// port, reading the port's high byte and recording each IN and OUT. The ULA
+// is brought up to date by a store anywhere, so its RenderedTact is the
+// moment of the last store.
 #pragma once
 
 #include <memory>
@@ -55,6 +57,9 @@ public:
 		devices.BuildIoTables();
 		for(int w = 0; w < 4; ++w)
 			memory.read[w] = memory.write[w] = memory.Get(eMemory::P_RAM0 + w);
+		// Every store brings the ULA up to its moment, not only those into
+		// the screen: RenderedTact then tells when an instruction stored last.
+		ula->Watch(memory.Get(eMemory::P_RAM0), 4 * eMemory::PAGE_SIZE);
 		cpu.reset(new eZ80(memory, devices, frame_tacts));
 	}
 

@@ -1,4 +1,5 @@
-// The processor inside the machine: the TR-DOS ROM switch before opcode fetches and writes into the ROM window.
+// The processor inside the machine: the TR-DOS ROM switch before opcode fetches, writes into the ROM
+// window, and which stores bring the picture up to date first.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -136,22 +137,61 @@ TEST(Z80Machine, DosRomSwitchIsNotMadeInsideAnInstruction)
 	EXPECT_EQ(3, cpu->a);
 }
 
-TEST(Z80Machine, WriteIntoTheRomWindowIsDroppedButCatchesTheUlaUp)
+TEST(Z80Machine, WriteIntoTheRomWindowIsDropped)
 {
 	eDazuzo m;
 	eZ80* cpu = m.CPU();
-	eUla* ula = m.Get<eUla>();
-	const int t0 = eUla::FIRST_ROW_TACT + 8; // in the top border: drawn exactly to each write
 	const byte before = m.Memory()->Get(eMemory::P_ROM_SYS)[0x1000];
 	Poke(m, kRam, { 0x3E, byte(~before), 0x32, 0x00, 0x10 }); // LD A,~old; LD (0x1000),A
 	cpu->pc = kRam;
-	cpu->t = t0;
-	ula->UpdateRay(t0);
 	cpu->Step();
 	cpu->Step();
 	EXPECT_EQ(before, m.Memory()->Get(eMemory::P_ROM_SYS)[0x1000]);
 	EXPECT_EQ(before, m.Memory()->Read(0x1000));
-	EXPECT_EQ(t0 + 7 + 13, ula->RenderedTact());
+}
+
+// The ULA draws what the screen showed up to a store that changes it, and
+// only then: a store into the shown page's pixels or attributes, wherever
+// that page is paged in, brings the ray up to the store's moment; a store
+// anywhere else (other RAM, the other screen page, past the attributes, the
+// ROM) leaves the ray where it was.
+TEST(Z80Machine, OnlyStoresIntoTheShownScreenBringTheRayUpToDate)
+{
+	struct Case { const char* what; byte paging; word addr; bool catches_up; };
+	static const Case cases[] =
+	{
+		{ "first pixel byte", 0x00, 0x4000, true },
+		{ "last attribute", 0x00, 0x5AFF, true },
+		{ "the byte after the attributes", 0x00, 0x5B00, false },
+		{ "RAM page 2", 0x00, 0x9000, false },
+		{ "the ROM window", 0x00, 0x1000, false },
+		{ "page 5 paged in at C000 too", 0x05, 0xC123, true },
+		{ "page 7 while page 5 is shown", 0x07, 0xC000, false },
+		{ "page 7 while it is shown", 0x0F, 0xC000, true },
+		{ "page 7's attributes while it is shown", 0x0F, 0xDAFF, true },
+		{ "past them", 0x0F, 0xDB00, false },
+		{ "page 5 while page 7 is shown", 0x0F, 0x4000, false },
+	};
+	for(const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		eDazuzo m;
+		eZ80* cpu = m.CPU();
+		eUla* ula = m.Get<eUla>();
+		cpu->Out(0x7FFD, c.paging);
+		const int t0 = eUla::FIRST_ROW_TACT + 8; // in the top border: drawn exactly to each store
+		Poke(m, kRam, { 0x3E, 0x5A, 0x32, byte(c.addr), byte(c.addr >> 8) }); // LD A,5Ah; LD (addr),A
+		cpu->pc = kRam;
+		cpu->t = t0;
+		ula->UpdateRay(t0);
+		cpu->Step();
+		cpu->Step();
+		EXPECT_EQ(c.catches_up ? t0 + 7 + 13 : t0, ula->RenderedTact());
+		if(c.addr >= 0x4000)
+		{
+			EXPECT_EQ(0x5A, m.Memory()->Read(c.addr)) << "the store itself is made";
+		}
+	}
 }
 
 TEST(Z80Machine, ExSpHlAtTheTopOfMemoryDropsTheByteForTheRom)
