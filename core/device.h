@@ -31,4 +31,8 @@ public:
 	virtual void IoRead(word port, byte* value, int tact) { (void)port; (void)value; (void)tact; }
 	virtual void IoWrite(word port, byte value, int tact) { (void)port; (void)value; (void)tact; }
 	virtual int IoFlags() const { return 0; }
+	// The disk interface decodes its ports only while its ROM is paged in,
+	// and a read of them is then its answer alone: the dispatch leaves the
+	// device out while that ROM is out, and the devices before it while in.
+	virtual bool DiskRomPorts() const { return false; }
 };

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-eDevices::eDevices()
+eDevices::eDevices() : disk_rom(false), reads(read_mask[0]), writes(write_mask[0])
 {
 	memset(items, 0, sizeof(items));
 	memset(read_list, 0, sizeof(read_list));
@@ -64,18 +64,37 @@ void eDevices::BuildIoTables()
 {
 	for(int p = 0; p < 65536; ++p)
 	{
-		byte r = 0, w = 0;
+		// out: without the disk interface; in: with it, and a read it
+		// answers asks none of the devices before it.
+		byte r_out = 0, r_in = 0, w_out = 0, w_in = 0;
 		for(int l = 0; read_list[l]; ++l)
-			if(read_list[l]->HandlesRead(word(p)))
-				r |= byte(1 << l);
+		{
+			if(!read_list[l]->HandlesRead(word(p)))
+				continue;
+			const byte bit = byte(1 << l);
+			r_in |= bit;
+			if(read_list[l]->DiskRomPorts())
+				r_in = bit;
+			else
+				r_out |= bit;
+		}
 		for(int l = 0; write_list[l]; ++l)
-			if(write_list[l]->HandlesWrite(word(p)))
-				w |= byte(1 << l);
-		read_mask[p] = r;
-		write_mask[p] = w;
+		{
+			if(!write_list[l]->HandlesWrite(word(p)))
+				continue;
+			const byte bit = byte(1 << l);
+			w_in |= bit;
+			if(!write_list[l]->DiskRomPorts())
+				w_out |= bit;
+		}
+		read_mask[0][p] = r_out;
+		read_mask[1][p] = r_in;
+		write_mask[0][p] = w_out;
+		write_mask[1][p] = w_in;
 	}
 	BuildLists(read_list, read_lists);
 	BuildLists(write_list, write_lists);
+	DiskRom(disk_rom);
 }
 
 void eDevices::Reset()

@@ -17,7 +17,12 @@
 class eRom : public eDevice
 {
 public:
-	explicit eRom(eMemory* m) : memory(m), page(eMemory::P_ROM_SYS), dos_return(eMemory::P_ROM_48), mode_48k(false) {}
+	// The port dispatch, when given, follows TR-DOS in and out (see
+	// eDevices::DiskRom).
+	explicit eRom(eMemory* m, eDevices* d = nullptr)
+		: memory(m), devices(d), page(eMemory::P_ROM_SYS), dos_return(eMemory::P_ROM_48), mode_48k(false)
+	{
+	}
 	static eDeviceId Id() { return D_ROM; }
 
 	void Init() override;
@@ -31,6 +36,8 @@ public:
 	{
 		page = p;
 		memory->Select(0, page);
+		if(devices)
+			devices->DiskRom(page == eMemory::P_ROM_DOS);
 	}
 	bool Mode48k() const { return mode_48k; }
 	void Mode48k(bool on) { mode_48k = on; }
@@ -59,6 +66,7 @@ public:
 
 private:
 	eMemory* memory;
+	eDevices* devices;
 	int page;
 	int dos_return;
 	bool mode_48k;

@@ -36,6 +36,7 @@ public:
 	void IoRead(word port, byte* value, int tact) override;
 	void IoWrite(word port, byte value, int tact) override;
 	int IoFlags() const override { return IO_READ | IO_WRITE; }
+	bool DiskRomPorts() const override { return true; }
 
 	// Builds a disk from an image in drive 0-3; type "trd" or "scl".
 	// The image stays the caller's: the drive copies what it needs.

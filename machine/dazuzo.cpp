@@ -17,7 +17,7 @@
 eDazuzo::eDazuzo() : cpu(nullptr), memory(nullptr), frame_tacts(FRAME_TACTS), int_len(INT_LEN)
 {
 	memory = new eMemory;
-	eRom* rom = new eRom(memory);
+	eRom* rom = new eRom(memory, &devices);
 	devices.Register(D_ROM, rom);
 	devices.Register(D_RAM, new eRam(memory));
 	devices.Register(D_ULA, new eUla(memory));

@@ -1,6 +1,8 @@
 // Port dispatch: which devices see an IN or OUT, in which order, with which value.
 #include "core/devices.h"
 #include "core/keyboard.h"
+#include "core/kempston.h"
+#include "core/rom.h"
 #include "machine/dazuzo.h"
 #include "tape/tape.h"
 
@@ -101,7 +103,8 @@ TEST_F(DispatchFixture, OnlyEightDevicesFitOneDirection)
 struct PortCase
 {
 	word port;
-	std::vector<int> readers, writers, readers_48k, writers_48k;
+	// With the disk interface's ROM out (128K mode, then 48K mode) and in.
+	std::vector<int> readers, writers, readers_48k, writers_48k, readers_dos, writers_dos;
 };
 
 std::vector<int> Indices(eDazuzo& m, eDevice* const* list)
@@ -117,42 +120,72 @@ std::vector<int> Indices(eDazuzo& m, eDevice* const* list)
 const std::vector<int> kSame = {-1};
 
 // 0 ROM, 1 RAM, 2 ULA, 3 keyboard, 4 joystick, 5 mouse, 6 beeper, 7 AY, 8 disk, 9 tape,
-// 10 TurboSound's second AY, 11 Covox.
+// 10 TurboSound's second AY, 11 Covox. The disk interface's ports are its
+// own while its ROM is in, and nobody's else.
 const PortCase kPorts[] = {
-	{0x00FE, {3, 9}, {2, 6}, kSame, kSame},
-	{0x7FFD, {}, {0, 1, 2}, {}, {}},
-	{0x7FFC, {3, 9}, {0, 1, 2, 6}, {3, 9}, {2, 6}},
-	{0x00FD, {}, {0, 1, 2}, {}, {}},
-	{0x001F, {4, 8}, {8}, kSame, kSame},
-	{0xFEDF, {4, 8}, {8}, kSame, kSame},
-	{0xFADF, {5, 8}, {8}, kSame, kSame},
-	{0xFBDF, {5, 8}, {8}, kSame, kSame},
-	{0xFFDF, {5, 8}, {8}, kSame, kSame},
-	{0xFFFD, {7, 10}, {7, 10}, kSame, kSame},
-	{0xBFFD, {}, {7, 10}, kSame, kSame},
-	{0x00FB, {}, {11}, kSame, kSame},
-	{0x7FFB, {}, {11}, kSame, kSame},
-	{0xFFFB, {}, {11}, kSame, kSame},
-	{0x00FA, {3, 9}, {2, 6}, kSame, kSame},
-	{0x40FF, {2, 8}, {8}, kSame, kSame},
-	{0x00FF, {2, 8}, {8}, kSame, kSame},
+	{0x00FE, {3, 9}, {2, 6}, kSame, kSame, kSame, kSame},
+	{0x7FFD, {}, {0, 1, 2}, {}, {}, kSame, kSame},
+	{0x7FFC, {3, 9}, {0, 1, 2, 6}, {3, 9}, {2, 6}, kSame, kSame},
+	{0x00FD, {}, {0, 1, 2}, {}, {}, kSame, kSame},
+	{0x001F, {4}, {}, kSame, kSame, {8}, {8}},
+	{0xFEDF, {4}, {}, kSame, kSame, {8}, {8}},
+	{0xFADF, {5}, {}, kSame, kSame, {8}, {8}},
+	{0xFBDF, {5}, {}, kSame, kSame, {8}, {8}},
+	{0xFFDF, {5}, {}, kSame, kSame, {8}, {8}},
+	{0xFFFD, {7, 10}, {7, 10}, kSame, kSame, kSame, kSame},
+	{0xBFFD, {}, {7, 10}, kSame, kSame, kSame, kSame},
+	{0x00FB, {}, {11}, kSame, kSame, kSame, kSame},
+	{0x7FFB, {}, {11}, kSame, kSame, kSame, kSame},
+	{0xFFFB, {}, {11}, kSame, kSame, kSame, kSame},
+	{0x00FA, {3, 9}, {2, 6}, kSame, kSame, kSame, kSame},
+	{0x40FF, {2}, {}, kSame, kSame, {8}, {8}},
+	{0x00FF, {2}, {}, kSame, kSame, {8}, {8}},
 };
 
 TEST(MachineDispatch, DevicesAnswerTheirPortsInIndexOrder)
 {
 	eDazuzo m;
-	for(int pass = 0; pass < 3; ++pass)
+	eRom& rom = *m.Get<eRom>();
+	// 128K, 48K, 128K again, each with TR-DOS out and in; the 48K mode is
+	// switched with TR-DOS in on the second round.
+	for(int pass = 0; pass < 6; ++pass)
 	{
-		const bool m48 = pass == 1;
+		const bool m48 = pass / 2 == 1;
+		const bool dos = pass & 1;
+		if(!dos)
+			rom.SetPage(eMemory::P_ROM_48);
 		m.Mode48k(m48);
+		if(dos)
+			rom.SetPage(eMemory::P_ROM_DOS);
 		for(const PortCase& c : kPorts)
 		{
-			const std::vector<int>& r = m48 && c.readers_48k != kSame ? c.readers_48k : c.readers;
-			const std::vector<int>& w = m48 && c.writers_48k != kSame ? c.writers_48k : c.writers;
-			EXPECT_EQ(r, Indices(m, m.Devices().Readers(c.port))) << std::hex << c.port << " pass " << pass;
-			EXPECT_EQ(w, Indices(m, m.Devices().Writers(c.port))) << std::hex << c.port << " pass " << pass;
+			const std::vector<int>* r = m48 && c.readers_48k != kSame ? &c.readers_48k : &c.readers;
+			const std::vector<int>* w = m48 && c.writers_48k != kSame ? &c.writers_48k : &c.writers;
+			if(dos && c.readers_dos != kSame)
+				r = &c.readers_dos;
+			if(dos && c.writers_dos != kSame)
+				w = &c.writers_dos;
+			EXPECT_EQ(*r, Indices(m, m.Devices().Readers(c.port))) << std::hex << c.port << " pass " << pass;
+			EXPECT_EQ(*w, Indices(m, m.Devices().Writers(c.port))) << std::hex << c.port << " pass " << pass;
 		}
 	}
+}
+
+// With TR-DOS in, the disk interface's request port answers alone (the
+// floating bus and the joystick are not asked); with it out, they answer.
+TEST(MachineDispatch, DiskPortsFollowTheTrdosRom)
+{
+	eDazuzo m;
+	eRom& rom = *m.Get<eRom>();
+	m.Get<eKempstonJoy>()->OnKey('f', true);
+	rom.SetPage(eMemory::P_ROM_48);
+	EXPECT_EQ(0x10, m.Devices().In(0x001F, 0));
+	EXPECT_EQ(0xFF, m.Devices().In(0x00FF, 0));   // border time: the idle bus
+	rom.SetPage(eMemory::P_ROM_DOS);
+	EXPECT_EQ(0xBF, m.Devices().In(0x00FF, 10));   // INTRQ, the unused bits set
+	EXPECT_EQ(0x84, m.Devices().In(0x001F, 10));   // the status: no disk, head on track 0
+	rom.SetPage(eMemory::P_ROM_128);
+	EXPECT_EQ(0x10, m.Devices().In(0x001F, 20));
 }
 
 TEST(MachineDispatch, KeyboardThenTapeOnPortFE)
