@@ -165,12 +165,17 @@ void eDeviceSound::Fill(dword sum_left, dword sum_right, dword count)
 {
 	const dword sample = ((sum_right >> 16) << 16) | (sum_left >> 16);
 	// Through the speaker filter, samples differ until it settles on the level.
-	while(count && speaker_on && !speaker.SettledAt(SignedWord(sample)))
+	while(count && speaker_on)
 	{
-		*write_pos = Speak(sample);
-		if(++write_pos == buffer + BUFFER_SAMPLES)
+		const dword room = dword(buffer + BUFFER_SAMPLES - write_pos);
+		const dword n = count < room ? count : room;
+		const dword ran = speaker.RunHeld(SignedWord(sample), write_pos, n);
+		write_pos += ran;
+		count -= ran;
+		if(write_pos == buffer + BUFFER_SAMPLES)
 			write_pos = buffer;
-		--count;
+		if(ran < n)
+			break;                                // settled
 	}
 	const dword steady = speaker_on ? (sample << 16) | (sample & 0xFFFF) : sample;
 	while(count)

@@ -59,6 +59,34 @@ public:
 		return (y + (1 << (STATE_SHIFT - 1))) >> STATE_SHIFT;
 	}
 
+	// Runs x in up to count times, stopping once the filter has settled at
+	// it; each output goes to out as a stereo word (both halves the sample).
+	// Returns the count of outputs. The same as Run in a loop, with the
+	// state kept in registers.
+	dword RunHeld(int32_t x, dword* out, dword count)
+	{
+		int32_t in1 = x1, in2 = x2, out1 = y1, out2 = y2;
+		const int32_t settled = x * (1 << STATE_SHIFT);
+		dword n = 0;
+		while(n < count && !(in1 == x && in2 == x && out1 == settled && out2 == settled))
+		{
+			const int64_t acc = int64_t(B0) * ((x + 2 * in1 + in2) * (1 << STATE_SHIFT)) - int64_t(A1) * out1 -
+				int64_t(A2) * out2 + (int64_t(1) << (COEFFICIENT_SHIFT - 1));
+			const int32_t y = int32_t(acc >> COEFFICIENT_SHIFT);
+			in2 = in1;
+			in1 = x;
+			out2 = out1;
+			out1 = y;
+			const dword w = word((y + (1 << (STATE_SHIFT - 1))) >> STATE_SHIFT);
+			out[n++] = (w << 16) | w;
+		}
+		x1 = in1;
+		x2 = in2;
+		y1 = out1;
+		y2 = out2;
+		return n;
+	}
+
 	void SaveState(eStateWriter& out) const;
 	bool LoadState(eStateReader& in, bool apply);
 
