@@ -66,20 +66,28 @@ public:
 	dword RunHeld(int32_t x, dword* out, dword count)
 	{
 		int32_t in1 = x1, in2 = x2, out1 = y1, out2 = y2;
-		const int32_t settled = x * (1 << STATE_SHIFT);
 		dword n = 0;
-		while(n < count && !(in1 == x && in2 == x && out1 == settled && out2 == settled))
-		{
-			const int64_t acc = int64_t(B0) * ((x + 2 * in1 + in2) * (1 << STATE_SHIFT)) - int64_t(A1) * out1 -
-				int64_t(A2) * out2 + (int64_t(1) << (COEFFICIENT_SHIFT - 1));
+		auto put = [&](int64_t acc) {
 			const int32_t y = int32_t(acc >> COEFFICIENT_SHIFT);
-			in2 = in1;
-			in1 = x;
 			out2 = out1;
 			out1 = y;
 			const dword w = word((y + (1 << (STATE_SHIFT - 1))) >> STATE_SHIFT);
 			out[n++] = (w << 16) | w;
+		};
+		const int64_t rounding = int64_t(1) << (COEFFICIENT_SHIFT - 1);
+		// At most two outputs until the inputs before are x as well.
+		while(n < count && (in1 != x || in2 != x))
+		{
+			put(int64_t(B0) * ((x + 2 * in1 + in2) * (1 << STATE_SHIFT)) - int64_t(A1) * out1 - int64_t(A2) * out2 +
+				rounding);
+			in2 = in1;
+			in1 = x;
 		}
+		// Then the input term is the same on every step.
+		const int64_t held = int64_t(B0) * (4 * x * (1 << STATE_SHIFT)) + rounding;
+		const int32_t settled = x * (1 << STATE_SHIFT);
+		while(n < count && !(out1 == settled && out2 == settled))
+			put(held - int64_t(A1) * out1 - int64_t(A2) * out2);
 		x1 = in1;
 		x2 = in2;
 		y1 = out1;

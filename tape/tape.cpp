@@ -12,7 +12,7 @@ static const dword kBitHigh = 0xFFFFFFFFu;
 eTape::eTape(const eFrameClock& c) : clock(c), cpu(nullptr), next_edge(NEVER), playing(false), at_end(false), play_pos(0), end_pos(0),
 	current_block(0), tape_bit(kBitHigh), image_size(0), image_crc(0), auto_start(true), auto_started(false),
 	fast_wanted(false), resume_valid(false), resume_pos(0), last_read(0), last_loader(0), last_b(0), loader_run(0),
-	hook_found(0), hook_useless(0), hook_pause(1), hook_out_until(0)
+	hook_found(0), hook_reads(0), hook_useless(0), hook_pause(1), hook_out_until(0)
 {
 	// The tape is heard through the speaker, as a square like the beeper's.
 	SpeakerFilter(true);
@@ -38,6 +38,7 @@ void eTape::RemoveHook()
 	// debugger's, a test's) is not the tape's to take away.
 	if(cpu && cpu->StepHook() == &eTape::FastTapeHook)
 		cpu->StepHook(nullptr, nullptr);
+	hook_reads = 0;
 }
 
 void eTape::InstallHook()
@@ -186,17 +187,22 @@ void eTape::FrameEnd(dword tacts)
 			hook_pause = 1;
 		}
 		else if(++hook_useless >= FAST_USELESS_FRAMES)
-		{
-			hook_useless = 0;
-			hook_out_until = now + qword(hook_pause) * LOADER_LEFT;
-			if(hook_pause < FAST_PAUSE_MAX_FRAMES)
-				hook_pause *= 2;
-		}
+			HookUseless(now);
 	}
 	if(playing && now - last_loader <= LOADER_LEFT && now >= hook_out_until)
 		InstallHook();
 	else
 		RemoveHook();
+}
+
+// The hook stays out for its pause from now on, and the next pause is longer.
+void eTape::HookUseless(qword now)
+{
+	hook_useless = 0;
+	hook_reads = 0;
+	hook_out_until = now + qword(hook_pause) * LOADER_LEFT;
+	if(hook_pause < FAST_PAUSE_MAX_FRAMES)
+		hook_pause *= 2;
 }
 
 void eTape::SelectBlock(dword block)
@@ -272,7 +278,14 @@ byte eTape::TapeBit(int tact)
 void eTape::IoRead(word port, byte* value, int tact)
 {
 	(void)port;
-	SenseLoader(clock.T() + qword(int64_t(tact)));
+	const qword now = clock.T() + qword(int64_t(tact));
+	SenseLoader(now);
+	if(cpu && cpu->StepHook() == &eTape::FastTapeHook && ++hook_reads >= FAST_USELESS_READS)
+	{
+		// Taken out between two instructions: the CPU goes on without it.
+		HookUseless(now);
+		RemoveHook();
+	}
 	*value |= TapeBit(tact) & EAR_BIT;
 }
 

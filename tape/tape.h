@@ -45,6 +45,11 @@ public:
 		// again, up to the longest pause.
 		FAST_USELESS_FRAMES = 2,
 		FAST_PAUSE_MAX_FRAMES = 64,
+		// A loop of the table reads the port inside the hook: this many
+		// reads by the CPU itself since the hook last found one mean the
+		// loader's loop is not in the table, and the hook proves useless at
+		// once instead of at the frame end.
+		FAST_USELESS_READS = 64,
 	};
 	static constexpr qword NEVER = 0x7FFFFFFFFFFFFFFFull;
 
@@ -88,7 +93,11 @@ public:
 	// A loader's pass at tact of this frame, skipped by the fast-tape hook.
 	void LoaderPass(int tact) { last_loader = clock.T() + qword(int64_t(tact)); }
 	// The fast-tape hook found a loop of its table.
-	void HookFound() { ++hook_found; }
+	void HookFound()
+	{
+		++hook_found;
+		hook_reads = 0;
+	}
 	// The machine's time of the CPU's last read of the port (keyboard or tape).
 	qword LastRead() const { return last_read; }
 	// A loader read the tape within the last AUTO_STOP_IDLE.
@@ -133,6 +142,7 @@ private:
 	void RemoveHook();
 	void InstallHook();
 	void SenseLoader(qword now);
+	void HookUseless(qword now);
 	void Resume(qword now);
 
 	const eFrameClock& clock;
@@ -160,6 +170,7 @@ private:
 	// row without one, and the pause it keeps out for (host time only: the
 	// hook never changes what the machine does).
 	dword hook_found;
+	dword hook_reads;    // port reads with the hook in since it last found a loop
 	int hook_useless;
 	int hook_pause;
 	qword hook_out_until;

@@ -359,13 +359,17 @@ TEST(FastTape, TheHookStaysOutOfLoadersItDoesNotKnow)
 	// reads the port with B counting, as a loader does.
 	const Bytes unknown = { 0xF3, 0x0E, 0xFE, 0xED, 0x78, 0x04, 0xE6, 0x40, 0x18, 0xF9 };
 	const int unknown_in = FramesWithTheHook(unknown, {}, 300);
-	// Out after two useless frames, back for tries that grow further apart.
+	// Out after a few dozen reads of its own, back for tries that grow
+	// further apart.
 	EXPECT_GT(unknown_in, 0);
 	EXPECT_LT(unknown_in, 30);
+	// Out within the first frame already, not after frames of costing time.
+	EXPECT_EQ(0, FramesWithTheHook(unknown, {}, 1));
 	// The ROM's edge loop, called over and over: the hook stays in.
 	Bytes known = kEdgeLoops[0].code;
 	known.push_back(0xC9);
 	EXPECT_EQ(300, FramesWithTheHook(Caller(false, 0x20), known, 300));
+	EXPECT_EQ(1, FramesWithTheHook(Caller(false, 0x20), known, 1));
 }
 
 }//namespace
