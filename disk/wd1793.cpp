@@ -59,13 +59,20 @@ enum
 	CMD_FORCE_INTERRUPT = 0xD0,
 };
 
-// Timing in T-states.
+// Timing in T-states. The Beta interface clocks the controller at 1 MHz,
+// half the datasheet's reference clock: every delay the chip counts itself
+// (step rate, head settle, the E flag's delay) takes twice its 2 MHz figure.
 const qword REVOLUTION = 700000;
 const qword INDEX_PULSE = 14000;
 const qword MOTOR_RUN_ON = 7000000;
 const qword NO_DISK_WAIT = 7000000;
-const qword HEAD_SETTLE = 3500;
-const qword COMMAND_DELAY = 52500;
+// A Type I command decodes and compares before its first step pulse (or
+// its end, when the head is already there): a few of the chip's cycles.
+const qword TYPE1_DECODE = 70;
+// With the verify flag, after the last step: 30 ms for the head to settle.
+const qword HEAD_SETTLE = 105000;
+// The E flag of Type II and III commands: 30 ms before the command starts.
+const qword COMMAND_DELAY = 105000;
 const qword SEARCH_WINDOW = 3500000;
 const qword VERIFY_WINDOW = 4200000;
 const qword step_rates[4] = {21000, 42000, 70000, 105000};
@@ -330,6 +337,7 @@ void eWD1793::CatchUp()
 		case S_SEEK_COMPARE: SeekCompare(); break;
 		case S_STEPPING: Stepping(); break;
 		case S_VERIFY_TRACK: VerifyTrack(); break;
+		case S_VERIFY_SEARCH: VerifySearch(); break;
 		}
 		stepped = true;
 	}
@@ -442,14 +450,14 @@ void eWD1793::Type1Start()
 	drive->motor_off = next + MOTOR_RUN_ON;
 	if(IsRestoreOrSeek(command))
 	{
-		Wait(HEAD_SETTLE, S_SEEK_PREPARE);
+		Wait(TYPE1_DECODE, S_SEEK_PREPARE);
 		return;
 	}
 	if(IsStepIn(command))
 		direction = 1;
 	else if(IsStepOut(command))
 		direction = -1;
-	Wait(HEAD_SETTLE, S_STEPPING);
+	Wait(TYPE1_DECODE, S_STEPPING);
 }
 
 // Restore is a Seek to track 0 from a track register of 255.
@@ -475,8 +483,9 @@ void eWD1793::SeekCompare()
 	state = S_STEPPING;
 }
 
-// With the verify flag, an ID field of the track under the head must turn up
-// within the verify window.
+// Without the verify flag the command ends with its last step. With it the
+// head settles first; then an ID field of the track under the head must
+// turn up within the verify window.
 void eWD1793::VerifyTrack()
 {
 	if(!(command & CMD_VERIFY))
@@ -484,6 +493,11 @@ void eWD1793::VerifyTrack()
 		state = S_IDLE;
 		return;
 	}
+	Wait(HEAD_SETTLE, S_VERIFY_SEARCH);
+}
+
+void eWD1793::VerifySearch()
+{
 	search_end = next + VERIFY_WINDOW;
 	SelectTrack();
 	FindNextId();

@@ -90,6 +90,7 @@ private:
 		S_SEEK_PREPARE,
 		S_SEEK_COMPARE,
 		S_VERIFY_TRACK,
+		S_VERIFY_SEARCH,
 	};
 
 	// Brings the state machine up to tact: at once inside the quiet span,
@@ -114,6 +115,7 @@ private:
 	void SeekPrepare();
 	void SeekCompare();
 	void VerifyTrack();
+	void VerifySearch();
 	void Wait(qword tacts, eState resume)
 	{
 		next += tacts;

@@ -4,7 +4,7 @@
 namespace
 {
 const byte NO_SECTOR = 0xFF;
-const int STATE_COUNT = 15;   // S_IDLE .. S_VERIFY_TRACK
+const int STATE_COUNT = 16;   // S_IDLE .. S_VERIFY_SEARCH
 
 // Where a sector table entry lies: drive, cylinder, side, slot.
 struct eSectorPlace

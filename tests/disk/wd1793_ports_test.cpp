@@ -7,6 +7,10 @@ using namespace beta;
 
 namespace
 {
+// At the interface's 1 MHz clock: a Type I command's decoding before its
+// first step, and the head's settling before a verify.
+enum { DECODE = 70, SETTLE = 105000 };
+
 Bytes Pattern(int seed)
 {
 	Bytes b(256);
@@ -93,19 +97,19 @@ TEST_F(Ports, TypeOneTiming)
 		int end_cylinder, end_track;
 	};
 	const Case cases[] = {
-		{"restore from 5, 6 ms", 5, 5, 0, 0x00, 3500 + 5 * 21000, 0, 0},
-		{"restore from 5, 12 ms", 5, 5, 0, 0x01, 3500 + 5 * 42000, 0, 0},
-		{"restore from 5, 20 ms", 5, 9, 0, 0x02, 3500 + 5 * 70000, 0, 0},
-		{"restore from 5, 30 ms", 5, 0, 0, 0x0B, 3500 + 5 * 105000, 0, 0},
-		{"restore on cylinder 0", 0, 7, 0, 0x08, 3500, 0, 0},
-		{"seek beyond the last cylinder", 0, 0, 90, 0x18, 3500 + 90 * 21000, 86, 90},
-		{"seek outwards", 10, 10, 3, 0x11, 3500 + 7 * 42000, 3, 3},
-		{"seek to the current track", 4, 4, 4, 0x10, 3500, 4, 4},
-		{"step in, update", 2, 2, 0, 0x50, 3500 + 21000, 3, 3},
-		{"step in, no update", 2, 2, 0, 0x40, 3500 + 21000, 3, 2},
-		{"step out, update", 2, 2, 0, 0x70, 3500 + 21000, 1, 1},
-		{"step out on cylinder 0", 0, 0, 0, 0x60, 3500 + 21000, 0, 0},
-		{"step in on cylinder 86", 86, 86, 0, 0x53, 3500 + 105000, 86, 87},
+		{"restore from 5, 6 ms", 5, 5, 0, 0x00, DECODE + 5 * 21000, 0, 0},
+		{"restore from 5, 12 ms", 5, 5, 0, 0x01, DECODE + 5 * 42000, 0, 0},
+		{"restore from 5, 20 ms", 5, 9, 0, 0x02, DECODE + 5 * 70000, 0, 0},
+		{"restore from 5, 30 ms", 5, 0, 0, 0x0B, DECODE + 5 * 105000, 0, 0},
+		{"restore on cylinder 0", 0, 7, 0, 0x08, DECODE, 0, 0},
+		{"seek beyond the last cylinder", 0, 0, 90, 0x18, DECODE + 90 * 21000, 86, 90},
+		{"seek outwards", 10, 10, 3, 0x11, DECODE + 7 * 42000, 3, 3},
+		{"seek to the current track", 4, 4, 4, 0x10, DECODE, 4, 4},
+		{"step in, update", 2, 2, 0, 0x50, DECODE + 21000, 3, 3},
+		{"step in, no update", 2, 2, 0, 0x40, DECODE + 21000, 3, 2},
+		{"step out, update", 2, 2, 0, 0x70, DECODE + 21000, 1, 1},
+		{"step out on cylinder 0", 0, 0, 0, 0x60, DECODE + 21000, 0, 0},
+		{"step in on cylinder 86", 86, 86, 0, 0x53, DECODE + 105000, 86, 87},
 	};
 	for(const Case& c : cases)
 	{
@@ -158,16 +162,19 @@ TEST_F(Ports, VerifyFindsTheNextIdOrGivesUp)
 		const char* what;
 		int cylinder, track_register, data;
 		byte command;
-		qword stepping;   // settle and steps before the verify starts
+		qword stepping;   // decoding, steps and the head settling before the verify starts
 		bool found;
 	};
 	const Case cases[] = {
-		{"restore from 5", 5, 5, 0, 0x04, 3500 + 5 * 21000, true},
-		{"seek to 7", 0, 0, 7, 0x14, 3500 + 7 * 21000, true},
+		{"restore from 5", 5, 5, 0, 0x04, DECODE + SETTLE + 5 * 21000, true},
+		// No step to take: the head still settles before the verify.
+		{"restore on cylinder 0", 0, 3, 0, 0x04, DECODE + SETTLE, true},
+		{"seek to the current track, 30 ms steps", 6, 6, 6, 0x17, DECODE + SETTLE, true},
+		{"seek to 7", 0, 0, 7, 0x14, DECODE + SETTLE + 7 * 21000, true},
 		// The track register says 5 while the head is on 0: the head moves
 		// to 2 and looks for IDs of cylinder 7.
-		{"seek with a wrong track register", 0, 5, 7, 0x14, 3500 + 2 * 21000, false},
-		{"seek to cylinder 86, past the disk", 0, 0, 86, 0x14, 3500 + 86 * 21000, false},
+		{"seek with a wrong track register", 0, 5, 7, 0x14, DECODE + SETTLE + 2 * 21000, false},
+		{"seek to cylinder 86, past the disk", 0, 0, 86, 0x14, DECODE + SETTLE + 86 * 21000, false},
 	};
 	for(const Case& c : cases)
 	{
@@ -311,7 +318,7 @@ TEST_F(Ports, ReadSectorFailures)
 	};
 	const Case cases[] = {
 		{"absent sector", 0x80, 17, 0, false, false, 0, 0x10},
-		{"15 ms delay first", 0x84, 17, 0, false, false, 52500, 0x10},
+		{"30 ms delay first", 0x84, 17, 0, false, false, 105000, 0x10},
 		{"track register does not match", 0x80, 1, 1, false, false, 0, 0x10},
 		{"side compare expects side 1", 0x8A, 1, 0, false, false, 0, 0x10},
 		{"bad ID CRC", 0x80, 9, 0, true, false, 0, 0x18},

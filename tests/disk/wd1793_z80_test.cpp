@@ -119,7 +119,7 @@ TEST_F(Beta, RestoreFromCylinder5)
 		Load(a);
 		ASSERT_TRUE(Run());
 		const int step[4] = {21000, 42000, 70000, 105000};
-		EXPECT_NEAR(Word(Peek(RESULT, 2)), WaitCount(3500 + 5 * step[rate], WAIT_LOOP), 1) << int(rate);
+		EXPECT_NEAR(Word(Peek(RESULT, 2)), WaitCount(70 + 5 * step[rate], WAIT_LOOP), 1) << int(rate);
 		EXPECT_EQ(Peek(RESULT + 2) & 0x05, 0x04);   // TRACK 0, not busy
 		EXPECT_EQ(Peek(RESULT + 3), 0);
 		EXPECT_EQ(fdc.Drive(0).cylinder, 0);
@@ -146,7 +146,7 @@ TEST_F(Beta, SeekBeyondTheLastCylinder)
 	a.Halt();
 	Load(a);
 	ASSERT_TRUE(Run());
-	EXPECT_NEAR(Word(Peek(RESULT, 2)), WaitCount(3500 + 90 * 21000, WAIT_LOOP_PADDED), 1);
+	EXPECT_NEAR(Word(Peek(RESULT, 2)), WaitCount(70 + 90 * 21000, WAIT_LOOP_PADDED), 1);
 	EXPECT_EQ(Peek(RESULT + 2), 90);
 	EXPECT_EQ(fdc.Drive(0).cylinder, 86);
 	EXPECT_NEAR(Word(Peek(RESULT + 3, 2)), WaitCount(3500000, WAIT_LOOP_PADDED), 1);
