@@ -49,7 +49,6 @@ PV_SP		equ 0x5CB9		; 2: stack at entry, for returns and errors
 PV_BUF		equ 0x5CBB		; 2: the 256-byte sector buffer
 PV_RESTORED	equ 0x5CBD		; drive the track register belongs to
 PV_MODE		equ 0x5CBE		; MODE_* bits
-PV_END_LINE	equ 0x5CBF		; holds ENTER: CH_ADD after loading a program
 PV_TMP		equ 0x5CC0		; 2
 PV_RETRY	equ 0x5CC3		; tries left for the current sector
 PV_SAVED	equ 0x5CC4		; 4: bytes set aside while saving BASIC

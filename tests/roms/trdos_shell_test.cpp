@@ -55,6 +55,20 @@ std::string Where(const std::vector<eRange>& ranges, int offset)
 	return "?";
 }
 
+// Where the range of that name starts in a record.
+int Offset(const std::vector<eRange>& ranges, const std::string& name)
+{
+	int offset = 0;
+	for(const eRange& r : ranges)
+	{
+		if(name == r.name)
+			return offset;
+		offset += r.size;
+	}
+	ADD_FAILURE() << "no range " << name;
+	return 0;
+}
+
 bool BasicDependent(const std::vector<eRange>& ranges, int offset)
 {
 	for(const eRange& r : ranges)
@@ -200,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProgramStart, ::testing::Values(
 // ------------------------------------------------------------------------
 // Function calls through 15635.
 
-enum { RECORD_PTR = 39998, SP_BEFORE = 39996, LOADED_AT = 0xB000, CATALOGUE_AT = 0xA000 };
+enum { RECORD_PTR = 39998, SP_BEFORE = 39996, SAVED_SP = 39994, LOADED_AT = 0xB000, CATALOGUE_AT = 0xA000 };
 
 // After each call: F, A, C, B, E, D, L, H, the stack pointer before the
 // call, then these.
@@ -208,6 +222,7 @@ const std::vector<eRange> kAfterCall = {
 	{ "descriptor", 23773, 16 }, { "next sector, track, drive", 23796, 3 }, { "drive modes", 23752, 4 },
 	{ "step rates", 23802, 4 }, { "error", 23823, 2 }, { "system register", 23830, 1 },
 	{ "found entry", 23838, 1 }, { "default drive", 23833, 1 }, { "CHANS, PROG", 23631, 6 },
+	{ "ERR_SP", 23613, 2 }, { "VARS", 23627, 2 }, { "E_LINE", 23641, 2 }, { "NEWPPC, NSPPC", 23618, 3 }, { "program start", 23867, 6 },
 	{ "loaded bytes", LOADED_AT, 4 }, { "catalogue read", CATALOGUE_AT, 2 },
 	{ "system sector read", CATALOGUE_AT + 8 * 256 + 0xE1, 7 }, { "sector", 23807, 1 }, { "buffer address", 23808, 2 },
 };
@@ -216,7 +231,8 @@ enum { REGISTERS = 8, RECORD_SIZE = REGISTERS + 2 };
 const word kTrdosBuffer = 0x5D25;
 
 // Names the probe can put into the descriptor (C = 0x13 with hl = NAME_n).
-const char* const kNames[] = { "probe   C", "nofile  C", "data    C", "boot    B" };
+const char* const kNames[] = { "probe   C", "nofile  C", "data    C", "boot    B", "prog    B" };
+const int kNameCount = int(sizeof(kNames) / sizeof(kNames[0]));
 enum { NAME_0 = 0xFFF0 };
 
 struct eCall
@@ -232,9 +248,12 @@ struct eCall
 // own frame (ERR_NR 0xFF, ERR_SP); 23823-23824 cleared and 23814 = 9
 // before each call. A trapped error ends the record with 0xEE, ERR_NR and
 // 23823.
-eBytes CallProbe(const std::vector<eCall>& calls)
+eBytes CallProbe(const std::vector<eCall>& calls, word stack)
 {
 	rig::Asm z(32768);
+	z.Db({ 0xED, 0x73, byte(SAVED_SP), byte(SAVED_SP >> 8) }); // LD (nn),SP
+	if(stack)
+		z.Db({ 0x31, byte(stack), byte(stack >> 8) }); // LD SP,nn
 	z.LdHL(word(RESULT_BYTES));
 	z.LdAtNNHL(RECORD_PTR);
 	z.LdA(0xFF); z.LdAtNNA(23610);
@@ -262,6 +281,7 @@ eBytes CallProbe(const std::vector<eCall>& calls)
 	z.Db({ 0x36, 0xEE, 0x23, 0x3A, 0x3A, 0x5C, 0x77, 0x23, 0x3A, 0x0F, 0x5D, 0x77 });
 	z.LdA(0xFF); z.LdAtNNA(23610);
 	z.Label("done");
+	z.Db({ 0xED, 0x7B, byte(SAVED_SP), byte(SAVED_SP >> 8) }); // LD SP,(nn)
 	z.LdA(DONE_MARK); z.LdAtNNA(RESULT_DONE);
 	z.Ret();
 	z.Label("record");
@@ -274,7 +294,7 @@ eBytes CallProbe(const std::vector<eCall>& calls)
 	z.LdAtNNDE(RECORD_PTR);
 	z.Db({ 0xF1, 0xC1, 0xD1, 0xE1 });
 	z.Ret();
-	for(int k = 0; k < 4; ++k)
+	for(int k = 0; k < kNameCount; ++k)
 	{
 		z.Label("name" + std::to_string(k));
 		for(char ch : std::string(kNames[k]))
@@ -299,6 +319,7 @@ struct eCallCase
 	const char* name;
 	std::vector<eCall> calls;
 	std::vector<eExpect> expect;
+	word stack = 0;         // the stack the calls run on; 0: BASIC's
 };
 
 void PrintTo(const eCallCase& c, std::ostream* os)
@@ -313,6 +334,7 @@ std::vector<eDiskFile> CallDisk(const eBytes& code)
 			Line(20, Tok(T_RANDOMIZE) + Tok(T_USR) + Number(32768)), 10),
 		CodeFile("probe", 32768, code),
 		CodeFile("data", 0xC000, eBytes{ 0x11, 0x22, 0x33, 0x44, 0x55 }),
+		BasicFile("prog", Line(7, Tok(T_STOP)), eBytes{ 0x61, 0, 0, 9, 0, 0 }, 7),
 	};
 }
 
@@ -327,7 +349,7 @@ TEST_P(FunctionCalls, RegistersAndVariablesAsUnderTrdos)
 	bool ran[DOS_KINDS] = {};
 	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
 	{
-		eDosRun run(dos, CallDisk(CallProbe(c.calls)));
+		eDosRun run(dos, CallDisk(CallProbe(c.calls, c.stack)));
 		if(!run.ready)
 			continue;
 		ran[dos] = true;
@@ -358,10 +380,11 @@ TEST_P(FunctionCalls, RegistersAndVariablesAsUnderTrdos)
 			{
 				EXPECT_EQ(e.c, r[2]) << "C";
 			}
-			EXPECT_EQ(r[8] | (r[9] << 8), r[6] | (r[7] << 8)) << "HL = the caller's stack pointer";
+			const byte* err_sp = r + RECORD_SIZE + Offset(kAfterCall, "ERR_SP");
+			EXPECT_EQ(err_sp[0] | (err_sp[1] << 8), r[6] | (r[7] << 8)) << "HL = ERR_SP";
 			if(e.error >= 0)
 			{
-				EXPECT_EQ(e.error, r[RECORD_SIZE + 16 + 3 + 4 + 4]) << "23823";
+				EXPECT_EQ(e.error, r[RECORD_SIZE + Offset(kAfterCall, "error")]) << "23823";
 			}
 		}
 	}
@@ -448,9 +471,150 @@ INSTANTIATE_TEST_SUITE_P(Shells, FunctionCalls, ::testing::Values(
 			{ 0x03, 5, kJunkHL, kJunkDE, kJunkB },
 			{ 0x04, 5, 0x1234, kJunkDE, kJunkB } },
 		{ C(0, 0), C(0, 0), C(0, 0), C(0, 0), C(0, 0), C(0, 0) } },
+	// BASIC's room check sees the stack below the program: "Out of memory".
+	eCallCase{ "load a BASIC program with the stack in the printer buffer", {
+			{ 0x13, 0, NAME_0 + 4, kJunkDE, kJunkB },
+			{ 0x0E, 0, kJunkHL, kJunkDE, kJunkB } },
+		{ C(0, 0), Trapped(0x03, -1) }, 0x5BF0 },
+	eCallCase{ "load a BASIC program", {
+			{ 0x13, 0, NAME_0 + 4, kJunkDE, kJunkB },
+			{ 0x0E, 0, kJunkHL, kJunkDE, kJunkB } },
+		{ C(0, 0), C(0, 0) } },
 	eCallCase{ "an empty drive selected for the first time stops with report R", {
 			{ 0x01, 1, kJunkHL, kJunkDE, kJunkB } },
 		{ Trapped(0x1A, 6) } }
 ), [](const ::testing::TestParamInfo<eCallCase>& param) { return "case" + std::to_string(param.index); });
+
+}//namespace
+
+// ------------------------------------------------------------------------
+// Commands run from machine code through 15619, as boot menus written as
+// BASIC with their code in a REM do: CH_ADD pointed at a "REM : command"
+// line of the program and restored after.
+
+namespace
+{
+
+enum { RAN_MARK_AT = 39992, RAN_MARK = 0x77, COMMAND_RECORD = REGISTERS + 1 };
+
+// After the command, if it comes back: F, A, C, B, E, D, L, H and 23823;
+// a stop through the error trap leaves 0xEE, ERR_NR and 23823 instead.
+eBytes CommandProbe()
+{
+	rig::Asm z(32768);
+	z.LdHL(word(RESULT_BYTES));
+	z.LdAtNNHL(RECORD_PTR);
+	z.LdA(0xFF); z.LdAtNNA(23610);
+	z.Db({ 0x2A, 0x3D, 0x5C, 0xE5 });             // LD HL,(ERR_SP); PUSH HL
+	z.LdHL(std::string("trap")); z.PushHL();
+	z.Db({ 0xED, 0x73, 0x3D, 0x5C });             // LD (ERR_SP),SP
+	z.Db({ 0xAF, 0x32, 0x0F, 0x5D, 0x32, 0x10, 0x5D });
+	z.Db({ 0x2A, 0x5D, 0x5C, 0xE5 });             // LD HL,(CH_ADD); PUSH HL
+	z.Db({ 0x2A, 0x53, 0x5C, 0x11, 4, 0, 0x19 }); // LD HL,(PROG); LD DE,4; ADD HL,DE: line 1's REM
+	z.Db({ 0x22, 0x5D, 0x5C });                   // LD (CH_ADD),HL
+	z.Db({ 0xCD, 0x03, 0x3D });                   // CALL 15619
+	z.Db({ 0xE5, 0xD5, 0xC5, 0xF5 });             // PUSH HL, DE, BC, AF
+	z.Db({ 0xED, 0x5B, byte(RECORD_PTR), byte(RECORD_PTR >> 8) });
+	z.LdHL(word(0)); z.Db({ 0x39 });              // ADD HL,SP
+	z.LdBC(REGISTERS); z.Db({ 0xED, 0xB0 });
+	z.LdHL(word(23823)); z.LdBC(1); z.Db({ 0xED, 0xB0 });
+	z.Db({ 0xF1, 0xC1, 0xD1, 0xE1 });
+	z.Db({ 0xE1, 0x22, 0x5D, 0x5C });             // POP HL; LD (CH_ADD),HL
+	z.PopHL(); z.PopHL(); z.Db({ 0x22, 0x3D, 0x5C }); // the trap off, ERR_SP back
+	z.Jp("done");
+	z.Label("trap");
+	z.Db({ 0xE1, 0x22, 0x3D, 0x5C });
+	z.Db({ 0x2A, byte(RECORD_PTR), byte(RECORD_PTR >> 8) });
+	z.Db({ 0x36, 0xEE, 0x23, 0x3A, 0x3A, 0x5C, 0x77, 0x23, 0x3A, 0x0F, 0x5D, 0x77 });
+	z.LdA(0xFF); z.LdAtNNA(23610);
+	z.Label("done");
+	z.LdA(DONE_MARK); z.LdAtNNA(RESULT_DONE);
+	z.Ret();
+	EXPECT_TRUE(z.Resolve());
+	return z.Code();
+}
+
+struct eCommandCase
+{
+	const char* name;
+	eBytes command;
+	int trapped;            // ERR_NR the error trap sees; -1: the command comes back
+	int error;              // 23823
+	bool runs_program;      // the program "prog" ran
+	int loaded;             // the byte at LOADED_AT afterwards (-1: anything)
+};
+
+void PrintTo(const eCommandCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class CommandsFromCode : public ::testing::TestWithParam<eCommandCase> {};
+
+TEST_P(CommandsFromCode, SameResultUnderBothDiskSystems)
+{
+	const eCommandCase& c = GetParam();
+	std::vector<byte> seen[DOS_KINDS];
+	bool ran[DOS_KINDS] = {};
+	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
+	{
+		const std::vector<eDiskFile> files = {
+			BasicFile("boot", Line(1, Tok(T_REM) + Text(":") + c.command) +
+				Line(10, DosCommand(Tok(T_LOAD) + Quoted("probe") + Tok(T_CODE))) +
+				Line(20, Tok(T_RANDOMIZE) + Tok(T_USR) + Number(32768)), 10),
+			CodeFile("probe", 32768, CommandProbe()),
+			CodeFile("data", LOADED_AT, eBytes{ 0x5B, 0x5C }),
+			BasicFile("prog", Line(7, Tok(T_POKE) + Number(RAN_MARK_AT) + Text(",") + Number(RAN_MARK) + Text(":") +
+				Tok(T_POKE) + Number(RESULT_DONE) + Text(",") + Number(DONE_MARK)), 7),
+		};
+		eDosRun run(dos, files);
+		if(!run.ready)
+			continue;
+		ran[dos] = true;
+		run.ColdStart();
+		SCOPED_TRACE(DosName(dos));
+		EXPECT_TRUE(run.RunToDone(3000)) << run.Screen();
+		for(int i = 0; i < COMMAND_RECORD; ++i)
+			seen[dos].push_back(run.Result(i));
+		const byte* r = seen[dos].data();
+		EXPECT_EQ(c.runs_program, run.m.Memory()->Read(RAN_MARK_AT) == RAN_MARK);
+		if(c.loaded >= 0)
+		{
+			EXPECT_EQ(c.loaded, run.m.Memory()->Read(LOADED_AT));
+		}
+		if(c.trapped >= 0)
+		{
+			EXPECT_EQ(0xEE, r[0]) << "came back";
+			EXPECT_EQ(c.trapped, r[1]);
+			EXPECT_EQ(c.error, r[2]);
+			continue;
+		}
+		ASSERT_NE(0xEE, r[0]) << "stopped with report " << int(r[1]);
+		EXPECT_EQ(0x0D, r[1]) << "A: the ENTER that ended the command";
+		EXPECT_EQ(0x80, r[0] & 0xC1) << "flags: S set, Z and carry clear";
+		EXPECT_EQ(0, r[2] | r[3]) << "BC";
+		EXPECT_EQ(c.error, r[REGISTERS]) << "23823";
+	}
+	if(!ran[DOS_REFERENCE])
+		GTEST_SKIP() << "the reference ROMs are missing: checked against the expected results only";
+	for(eDos dos : { DOS_BUILT_IN_ORIGINAL_BASIC, DOS_BUILT_IN })
+		for(int i = 0; i < COMMAND_RECORD; ++i)
+		{
+			if(seen[DOS_REFERENCE][0] != 0xEE && (i == 4 || i == 5))
+				continue;               // DE
+			if(seen[DOS_REFERENCE][0] == 0xEE && i > 2)
+				break;
+			EXPECT_EQ(seen[DOS_REFERENCE][i], seen[dos][i]) << DosName(dos) << ", byte " << i << "\n"
+				<< Hex(seen[DOS_REFERENCE]) << "\n" << Hex(seen[dos]);
+		}
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, CommandsFromCode, ::testing::Values(
+	eCommandCase{ "LOAD CODE comes back", Tok(T_LOAD) + Quoted("data") + Tok(T_CODE), -1, 0, false, 0x5B },
+	eCommandCase{ "RUN of a program does not come back: it runs, then stops through the error trap",
+		Tok(T_RUN) + Quoted("prog"), 0xFF, 0, true, -1 },
+	eCommandCase{ "LOAD of a program with a line to start at runs it the same way",
+		Tok(T_LOAD) + Quoted("prog"), 0xFF, 0, true, -1 }
+), [](const ::testing::TestParamInfo<eCommandCase>& param) { return "case" + std::to_string(param.index); });
 
 }//namespace
