@@ -105,11 +105,13 @@ void eUla::FlashPhase(bool inverted)
 	colours = wanted;
 }
 
-// The bytes of a host word at b, in one load.
+// The bytes of a host word at b, in one load. b is word-aligned (the screen
+// pages, the paper rows and the record all are): told so, an ARMv5 compiler
+// loads the word instead of calling memcpy for the bytes.
 static inline eUla::eRayWord Group(const byte* b)
 {
 	eUla::eRayWord v;
-	memcpy(&v, b, sizeof(v));
+	memcpy(&v, __builtin_assume_aligned(b, sizeof(v)), sizeof(v));
 	return v;
 }
 
