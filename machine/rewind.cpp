@@ -1,5 +1,6 @@
 #include "machine/rewind.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <zlib.h>
@@ -32,6 +33,17 @@ size_t BitmapBytes(size_t size)
 bool Marked(const byte* bitmap, size_t b)
 {
 	return (bitmap[b / 8] >> (b % 8)) & 1;
+}
+// Whether two whole blocks differ, eight bytes at a time: on the console's
+// ARM the pairs of words load in one instruction each.
+bool Differ(const byte* a, const byte* b)
+{
+	const uint64_t* x = static_cast<const uint64_t*>(__builtin_assume_aligned(static_cast<const void*>(a), 8));
+	const uint64_t* y = static_cast<const uint64_t*>(__builtin_assume_aligned(static_cast<const void*>(b), 8));
+	uint64_t any = 0;
+	for(size_t i = 0; i < BLOCK / 8; ++i)
+		any |= x[i] ^ y[i];
+	return any != 0;
 }
 }
 
@@ -121,7 +133,9 @@ bool eRewind::Allocate(size_t size)
 
 size_t eRewind::PackDifference()
 {
-	// head ^= scratch, and the bitmap of the blocks where they differ.
+	// The bitmap of the blocks where head and scratch differ, and head ^=
+	// scratch in those blocks. The rest of head is left as it is: only the
+	// marked blocks go into the difference, and head is done with after.
 	byte* const bitmap = packed;
 	const size_t bitmap_bytes = BitmapBytes(state_size);
 	memset(bitmap, 0, bitmap_bytes);
@@ -135,13 +149,13 @@ size_t eRewind::PackDifference()
 		dword any = 0;
 		if(state_size - offset >= BLOCK)
 		{
+			if(!Differ(head + offset, scratch + offset))
+				continue;
 			dword* hw = h + b * BLOCK_WORDS;
 			const dword* nw = n + b * BLOCK_WORDS;
 			for(size_t i = 0; i < BLOCK_WORDS; ++i)
-			{
 				hw[i] ^= nw[i];
-				any |= hw[i];
-			}
+			any = 1;
 		}
 		else
 		{
@@ -276,7 +290,10 @@ void eRewind::Frame(const eDazuzo& machine)
 		else
 			first = count = 0;
 	}
-	memcpy(head, scratch, state_size);
+	// The new state becomes the head; the old head's buffer takes the next state.
+	byte* const taken = scratch;
+	scratch = head;
+	head = taken;
 	have_head = true;
 	head_frame = frame;
 }
