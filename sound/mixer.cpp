@@ -54,6 +54,8 @@ dword eSoundMixer::Mix(dword mask)
 	// over every source: each source's loop is short and branch-free, an
 	// empty source adds its held level once per block, and a block of zero
 	// words (a silent source: most of them most of the time) is skipped.
+	// The first source that sounds sets the sums, the others add to them;
+	// when none does, the block is one frame of held levels repeated.
 	enum { BLOCK = 256 };
 	int32_t sum_left[BLOCK], sum_right[BLOCK];
 	int16_t* out = output;
@@ -61,8 +63,7 @@ dword eSoundMixer::Mix(dword mask)
 	{
 		const dword m = frames - start < BLOCK ? frames - start : dword(BLOCK);
 		int32_t held_left = 0, held_right = 0;
-		for(dword f = 0; f < m; ++f)
-			sum_left[f] = sum_right[f] = 0;
+		bool summed = false;
 		for(int s = 0; s < n; ++s)
 		{
 			const eHeard& h = heard[s];
@@ -80,6 +81,17 @@ dword eSoundMixer::Mix(dword mask)
 			if(!sounding)
 				continue;
 			const int32_t gain = h.gain;
+			if(!summed)
+			{
+				for(dword f = 0; f < m; ++f)
+				{
+					const dword w = words[f];
+					sum_left[f] = Signed(w & 0xFFFF) * gain;
+					sum_right[f] = Signed(w >> 16) * gain;
+				}
+				summed = true;
+				continue;
+			}
 			for(dword f = 0; f < m; ++f)
 			{
 				const dword w = words[f];
@@ -87,9 +99,20 @@ dword eSoundMixer::Mix(dword mask)
 				sum_right[f] += Signed(w >> 16) * gain;
 			}
 		}
+		// Gain first, then the volume: both products stay within 32 bits.
+		if(!summed)
+		{
+			const int16_t left = Saturate(((held_left >> GAIN_SHIFT) * volume) >> VOLUME_SHIFT);
+			const int16_t right = Saturate(((held_right >> GAIN_SHIFT) * volume) >> VOLUME_SHIFT);
+			for(dword f = 0; f < m; ++f)
+			{
+				*out++ = left;
+				*out++ = right;
+			}
+			continue;
+		}
 		for(dword f = 0; f < m; ++f)
 		{
-			// Gain first, then the volume: both products stay within 32 bits.
 			*out++ = Saturate((((sum_left[f] + held_left) >> GAIN_SHIFT) * volume) >> VOLUME_SHIFT);
 			*out++ = Saturate((((sum_right[f] + held_right) >> GAIN_SHIFT) * volume) >> VOLUME_SHIFT);
 		}

@@ -185,23 +185,31 @@ TEST(SoundMixer, LongMixesEqualTheSumFrameByFrame)
 	for(int i = 0; i < 5; ++i)
 		ASSERT_TRUE(m.Add(sources[i], gains[i]));
 	m.Volume(200);
-	const dword heard = 0x0F;
-	ASSERT_EQ(m.Mix(heard), frames);
-	const std::vector<int> out = Out(m, frames);
-	for(dword f = 0; f < frames; ++f)
+	// Every source heard; without the loud one, whole blocks where nothing
+	// sounds (only the held level) and blocks where a burst is the first
+	// sound; the empty one alone; nothing at all.
+	for(const dword heard : { 0x0Fu, 0x0Eu, 0x06u, 0x08u, 0x00u })
 	{
-		int32_t sum[2] = { 0, 0 };
-		for(int i = 0; i < 4; ++i)
+		SCOPED_TRACE(heard);
+		ASSERT_EQ(m.Mix(heard), frames);
+		const std::vector<int> out = Out(m, frames);
+		for(dword f = 0; f < frames; ++f)
 		{
-			const dword w = i == 3 ? Word(1234, 20000) : (i == 0 ? lw : i == 1 ? bw : qw)[f];
-			sum[0] += eSoundMixer::Signed(w & 0xFFFF) * gains[i];
-			sum[1] += eSoundMixer::Signed(w >> 16) * gains[i];
-		}
-		for(int c = 0; c < 2; ++c)
-		{
-			int32_t v = ((sum[c] >> eSoundMixer::GAIN_SHIFT) * 200) >> eSoundMixer::VOLUME_SHIFT;
-			v = v > 32767 ? 32767 : v < -32768 ? -32768 : v;
-			ASSERT_EQ(out[f * 2 + c], v) << "frame " << f << " channel " << c;
+			int32_t sum[2] = { 0, 0 };
+			for(int i = 0; i < 4; ++i)
+			{
+				if(!(heard & (1u << i)))
+					continue;
+				const dword w = i == 3 ? Word(1234, 20000) : (i == 0 ? lw : i == 1 ? bw : qw)[f];
+				sum[0] += eSoundMixer::Signed(w & 0xFFFF) * gains[i];
+				sum[1] += eSoundMixer::Signed(w >> 16) * gains[i];
+			}
+			for(int c = 0; c < 2; ++c)
+			{
+				int32_t v = ((sum[c] >> eSoundMixer::GAIN_SHIFT) * 200) >> eSoundMixer::VOLUME_SHIFT;
+				v = v > 32767 ? 32767 : v < -32768 ? -32768 : v;
+				ASSERT_EQ(out[f * 2 + c], v) << "frame " << f << " channel " << c;
+			}
 		}
 	}
 }
