@@ -85,6 +85,8 @@ FLAGS		equ 0x5C3B
 ERR_SP		equ 0x5C3D
 NEWPPC		equ 0x5C42
 NSPPC		equ 0x5C44
+PPC		equ 0x5C45		; line being run; -2 for the edit line
+EDIT_LINE_PPC	equ 0xFFFE
 BORDCR		equ 0x5C48
 VARS		equ 0x5C4B
 CHANS		equ 0x5C4F
@@ -151,6 +153,7 @@ ERR_DIR_FULL	equ 4
 ERR_NO_DISK	equ 6
 ERR_DISK	equ 7
 ERR_SYNTAX	equ 8
+ERR_BAD_NAME	equ 12			; an empty name
 ERR_VERIFY	equ 13
 
 ; Catalogue and system sector.

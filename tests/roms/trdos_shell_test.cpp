@@ -592,7 +592,8 @@ TEST_P(CommandsFromCode, SameResultUnderBothDiskSystems)
 		ASSERT_NE(0xEE, r[0]) << "stopped with report " << int(r[1]);
 		EXPECT_EQ(0x0D, r[1]) << "A: the ENTER that ended the command";
 		EXPECT_EQ(0x80, r[0] & 0xC1) << "flags: S set, Z and carry clear";
-		EXPECT_EQ(0, r[2] | r[3]) << "BC";
+		EXPECT_EQ(c.error, r[2]) << "C: the error code";
+		EXPECT_EQ(0, r[3]) << "B";
 		EXPECT_EQ(c.error, r[REGISTERS]) << "23823";
 	}
 	if(!ran[DOS_REFERENCE])
@@ -614,7 +615,75 @@ INSTANTIATE_TEST_SUITE_P(Shells, CommandsFromCode, ::testing::Values(
 	eCommandCase{ "RUN of a program does not come back: it runs, then stops through the error trap",
 		Tok(T_RUN) + Quoted("prog"), 0xFF, 0, true, -1 },
 	eCommandCase{ "LOAD of a program with a line to start at runs it the same way",
-		Tok(T_LOAD) + Quoted("prog"), 0xFF, 0, true, -1 }
+		Tok(T_LOAD) + Quoted("prog"), 0xFF, 0, true, -1 },
+	eCommandCase{ "a missing file comes back with its code, nothing printed",
+		Tok(T_LOAD) + Quoted("nofile") + Tok(T_CODE), -1, 1, false, -1 },
+	eCommandCase{ "a name taken comes back with its code", Tok(T_SAVE) + Quoted("data") + Tok(T_CODE) + Text("1,2"), -1, 2, false, -1 },
+	eCommandCase{ "erasing nothing comes back with its code", Tok(T_ERASE) + Quoted("nofile"), -1, 1, false, -1 },
+	eCommandCase{ "a word that is no command is passed over", Text("xyz"), -1, 0, false, -1 },
+	eCommandCase{ "an empty name stops with Nonsense in BASIC", Tok(T_LOAD) + Quoted("") + Tok(T_CODE), 0x0B, 12, false, -1 },
+	eCommandCase{ "CAT comes back", Tok(T_CAT), -1, 0, false, -1 }
 ), [](const ::testing::TestParamInfo<eCommandCase>& param) { return "case" + std::to_string(param.index); });
 
 }//namespace
+// The same commands in a BASIC program line: LET e = USR 15619: REM: ...
+// then line 20 keeps e and 23823.
+struct eLineCase
+{
+	const char* name;
+	eBytes command;
+	bool goes_on;           // line 20 runs
+	int report;             // ERR_NR when it does not
+};
+
+void PrintTo(const eLineCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class CommandsInProgram : public ::testing::TestWithParam<eLineCase> {};
+
+TEST_P(CommandsInProgram, SameResultUnderBothDiskSystems)
+{
+	const eLineCase& c = GetParam();
+	enum { T_LET = 0xF1 };
+	const std::vector<eDiskFile> files = {
+		BasicFile("boot", Line(10, Tok(T_LET) + Text("e=") + Tok(T_USR) + Number(15619) + Text(":") + Tok(T_REM) +
+			Text(":") + c.command) +
+			Line(20, Tok(T_POKE) + Number(RESULT_BYTES) + Text(",e:") + Tok(T_POKE) + Number(RESULT_BYTES + 1) + Text(",") +
+				Tok(T_PEEK) + Number(23823) + Text(":") + Tok(T_POKE) + Number(RESULT_DONE) + Text(",") + Number(DONE_MARK)), 10),
+		CodeFile("data", LOADED_AT, eBytes{ 0x5B, 0x5C }) };
+	std::vector<int> seen[DOS_KINDS];
+	bool ran[DOS_KINDS] = {};
+	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
+	{
+		eDosRun run(dos, files);
+		if(!run.ready)
+			continue;
+		ran[dos] = true;
+		run.ColdStart();
+		const bool done = run.RunToDone(c.goes_on ? 1000 : 300);
+		const std::string screen = run.Screen();
+		EXPECT_EQ(c.goes_on, done) << DosName(dos) << "\n" << screen;
+		const int report = run.m.Memory()->Read(23610) & 0x7F;   // the built-in BASIC marks a shown report
+		if(!c.goes_on)
+		{
+			// the report names line 10, statement 1
+			EXPECT_EQ(c.report, report) << DosName(dos) << "\n" << screen;
+			EXPECT_NE(std::string::npos, screen.find(", 10:1")) << DosName(dos) << "\n" << screen;
+		}
+		seen[dos] = { done, run.Result(0), run.Result(1), c.goes_on ? 0 : report };
+	}
+	if(!ran[DOS_REFERENCE])
+		GTEST_SKIP() << "the reference ROMs are missing: checked against the expected results only";
+	EXPECT_EQ(seen[DOS_REFERENCE], seen[DOS_BUILT_IN_ORIGINAL_BASIC]);
+	EXPECT_EQ(seen[DOS_REFERENCE], seen[DOS_BUILT_IN]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CommandsInProgram, ::testing::Values(
+	eLineCase{ "a missing file: the program goes on", Tok(T_LOAD) + Quoted("nofile") + Tok(T_CODE), true, -1 },
+	eLineCase{ "a name taken: the program goes on", Tok(T_SAVE) + Quoted("data") + Tok(T_CODE) + Text("1,2"), true, -1 },
+	eLineCase{ "a word that is no command: the program goes on", Text("xyz"), true, -1 },
+	eLineCase{ "an empty name stops the program", Tok(T_LOAD) + Quoted("") + Tok(T_CODE), false, 0x0B },
+	eLineCase{ "a file loaded: the program goes on", Tok(T_LOAD) + Quoted("data") + Tok(T_CODE), true, -1 }
+), [](const ::testing::TestParamInfo<eLineCase>& param) { return "case" + std::to_string(param.index); });
