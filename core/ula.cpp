@@ -38,6 +38,7 @@ eUla::eUla(eMemory* m)
 	memset(segments, 0, sizeof(segments));
 	memset(drawn_pixels, 0, sizeof(drawn_pixels));
 	memset(drawn_attrs, 0, sizeof(drawn_attrs));
+	memset(drawn_border, BORDER_MIXED, sizeof(drawn_border));
 }
 
 eUla::~eUla()
@@ -151,6 +152,16 @@ void eUla::UpdateRay(int tact)
 		{
 		case S_BORDER:
 		{
+			// A border without changes is the common case: a whole segment
+			// already showing the colour is left as it is.
+			byte& drawn = drawn_border[s - segments];
+			const bool whole = p == s->tact && e == next;
+			if(whole && drawn == border)
+			{
+				p = e;
+				break;
+			}
+			drawn = whole ? border : byte(BORDER_MIXED);
 			byte* d = s->dst + 2 * (p - s->tact);
 			const int count = 2 * (e - p);
 			memset(d, border, count);

@@ -137,6 +137,11 @@ private:
 	alignas(sizeof(eRayWord)) byte drawn_pixels[DRAWN_BYTES];
 	alignas(sizeof(eRayWord)) byte drawn_attrs[DRAWN_BYTES];
 	eSegment segments[SEGMENT_COUNT];
+	// Per segment, the border colour it was last drawn in whole, or
+	// BORDER_MIXED when it was last drawn in pieces (which may differ): a
+	// border segment drawn whole again in that colour needs no drawing.
+	enum { BORDER_MIXED = 0xFF };
+	byte drawn_border[SEGMENT_COUNT];
 	const eSegment* segment;
 	const eSegment* read_segment;   // where the last floating bus read found the ray
 	int rendered_tact;

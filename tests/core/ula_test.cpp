@@ -1,11 +1,15 @@
-// The ULA picture: screen layout, colours, border timing, screen page, flash, floating bus.
+// The ULA picture: screen layout, colours, border timing, screen page, flash, floating bus, and
+// redrawing only what changed.
 #include "core/memory.h"
 #include "core/ula.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -295,6 +299,65 @@ TEST_F(UlaFixture, RedrawnPictureAlwaysMatchesScreenMemory)
 						<< "frame " << frame << " line " << y << " column " << col << " pixel " << b;
 				}
 			}
+	}
+}
+
+} // namespace
+
+namespace {
+
+// The border is only redrawn where it changed: with border changes at any
+// moment (some to the colour it has, some frames without any) and the frame
+// caught up in pieces, every border pixel must show the colour set last at
+// or before its moment, two pixels per T-state from the row's start.
+TEST_F(UlaFixture, RedrawnBorderAlwaysMatchesItsChanges)
+{
+	dword seed = 777;
+	auto next = [&seed](dword range) {
+		seed = seed * 1103515245u + 12345u;
+		return (seed >> 8) % range;
+	};
+	const int first = kRow0, last = kRow0 + eUla::HEIGHT * eUla::LINE_TACTS;
+	byte colour = 0;
+	ula.Border(0);
+	for(int frame = 0; frame < 60; ++frame)
+	{
+		// Moments of changes (and of catch-ups), in time order.
+		struct eEvent { int tact; bool out; byte value; };
+		std::vector<eEvent> events;
+		const int count = frame % 4 == 1 ? 0 : int(next(7));
+		for(int i = 0; i < count; ++i)
+			events.push_back({ first + int(next(dword(last - first))), next(3) != 0, byte(next(3) ? next(8) : colour) });
+		std::sort(events.begin(), events.end(), [](const eEvent& a, const eEvent& b) { return a.tact < b.tact; });
+		std::vector<std::pair<int, byte>> changes;   // from this tact on, this colour
+		byte now = colour;
+		for(const eEvent& ev : events)
+		{
+			if(ev.out)
+			{
+				ula.IoWrite(0x00FE, ev.value, ev.tact);
+				now = ev.value & 7;
+				changes.push_back({ ev.tact, now });
+			}
+			else
+				ula.UpdateRay(ev.tact);
+		}
+		ula.FrameUpdate();
+		for(int y = 0; y < eUla::HEIGHT; ++y)
+			for(int x = 0; x < eUla::WIDTH; ++x)
+			{
+				const bool paper = y >= eUla::BORDER_TOP && y < eUla::BORDER_TOP + 192 && x >= eUla::BORDER_LEFT &&
+				                   x < eUla::BORDER_LEFT + 256;
+				if(paper)
+					continue;
+				const int tact = kRow0 + y * eUla::LINE_TACTS + x / 2;
+				byte want = colour;
+				for(const auto& c : changes)
+					if(c.first <= tact)
+						want = c.second;
+				ASSERT_EQ(want, Pixel(x, y)) << "frame " << frame << " at " << x << "," << y;
+			}
+		colour = now;
 	}
 }
 
