@@ -10,6 +10,29 @@ eMemory::eMemory()
 	memset(base, 0, P_AMOUNT * PAGE_SIZE);
 	for(int i = 0; i < 4; ++i)
 		read[i] = write[i] = nullptr;
+	for(const byte*& c : code)
+		c = nullptr;
+	trap_first = 1;
+	trap_last = 0;
+}
+
+void eMemory::MapCode(int window)
+{
+	enum { WINDOW_BLOCKS = PAGE_SIZE / BLOCK_SIZE };
+	const byte* page = read[window];
+	const int first = window * WINDOW_BLOCKS;
+	for(int b = first; b < first + WINDOW_BLOCKS; ++b)
+		code[b] = page && (b < trap_first || b > trap_last) ? page + (b - first) * BLOCK_SIZE : nullptr;
+}
+
+void eMemory::TrapFetches(int first, int last)
+{
+	if(first == trap_first && last == trap_last)
+		return;
+	trap_first = first;
+	trap_last = last;
+	for(int w = 0; w < 4; ++w)
+		MapCode(w);
 }
 
 eMemory::~eMemory()

@@ -3,7 +3,8 @@
 // Pages 0-3 are ROM (128K editor, 48K BASIC, service ROM, TR-DOS) and page
 // 4 + n is RAM page n, n = 0-31: a 128K machine uses pages 0-7, a 512K one
 // all 32. The block always holds 512K so the choice needs no reallocation. Window 0 (0x0000-0x3FFF) is never writable, whatever
-// is paged there. The CPU reads and writes through read[]/write[] inline.
+// is paged there. The CPU reads and writes through read[]/write[] inline,
+// and fetches the first opcode byte of an instruction through code[].
 #pragma once
 
 #include "core/device.h"
@@ -17,6 +18,8 @@ public:
 	enum
 	{
 		PAGE_SIZE = 0x4000,
+		BLOCK_SIZE = 0x100,       // the opcode fetch's view is in blocks of 256 bytes
+		BLOCKS = 0x10000 / BLOCK_SIZE,
 		P_ROM_128 = 0,   // 128K editor and its menu
 		P_ROM_48 = 1,    // 48K BASIC
 		P_ROM_SYS = 2,   // service ROM, the start-up ROM in 128K mode
@@ -34,7 +37,11 @@ public:
 	{
 		read[window] = Get(page);
 		write[window] = window ? read[window] : nullptr;
+		MapCode(window);
 	}
+	// Opcode fetches from the blocks first..last find no code[] entry (none
+	// when first > last): the CPU then checks whether the ROM switches.
+	void TrapFetches(int first, int last);
 	int PageOf(int window) const;
 
 	// The page in each window and the first ram_pages RAM pages, 8 or 32
@@ -55,9 +62,16 @@ public:
 
 	byte* read[4];
 	byte* write[4];
+	// code[pc >> 8][pc & 0xFF] is the byte at pc, as read[] has it; null in a
+	// trapped block and in a window read[] was set for without Select.
+	const byte* code[BLOCKS];
 
 private:
+	void MapCode(int window);
+
 	eMemory(const eMemory&) = delete;
 	eMemory& operator=(const eMemory&) = delete;
 	byte* base;
+	int trap_first;
+	int trap_last;
 };

@@ -13,6 +13,20 @@ namespace
 enum { ROM_HIGH = 0x10, STATE_RETURN_128 = 0x80 };
 }
 
+void eRom::SetPage(int p)
+{
+	page = p;
+	memory->Select(0, page);
+	if(page == eMemory::P_ROM_48)
+		memory->TrapFetches(0x3D, 0x3D);
+	else if(page == eMemory::P_ROM_DOS)
+		memory->TrapFetches(0x40, 0xFF);
+	else
+		memory->TrapFetches(1, 0);
+	if(devices)
+		devices->DiskRom(page == eMemory::P_ROM_DOS);
+}
+
 void eRom::Reset()
 {
 	dos_return = eMemory::P_ROM_48;

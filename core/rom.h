@@ -32,13 +32,7 @@ public:
 	int IoFlags() const override { return IO_WRITE; }
 
 	int Page() const { return page; }
-	void SetPage(int p)
-	{
-		page = p;
-		memory->Select(0, page);
-		if(devices)
-			devices->DiskRom(page == eMemory::P_ROM_DOS);
-	}
+	void SetPage(int p);
 	bool Mode48k() const { return mode_48k; }
 	void Mode48k(bool on) { mode_48k = on; }
 	// The ROM page that TR-DOS hands back to.
@@ -49,7 +43,9 @@ public:
 	bool LoadState(eStateReader& in, bool apply);
 
 	// Entered through 0x3D00-0x3DFF of 48K BASIC; left as soon as code runs in
-	// RAM. Checked before each instruction's first opcode byte only.
+	// RAM. Checked before each instruction's first opcode byte only, by the
+	// CPU where eMemory::code traps: SetPage traps exactly the addresses
+	// where this switches.
 	void CheckDosSwitch(word pc)
 	{
 		if(page == eMemory::P_ROM_48)

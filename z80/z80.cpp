@@ -5,7 +5,7 @@
 #include "z80/op_tables.h"
 
 eZ80::eZ80(eMemory& m, eDevices& devs, int tacts_per_frame)
-	: memory(m), rom(*devs.Get<eRom>()), ula(*devs.Get<eUla>()), devices(devs), step_hook(nullptr),
+	: code(m.code), memory(m), rom(*devs.Get<eRom>()), ula(*devs.Get<eUla>()), devices(devs), step_hook(nullptr),
 	  step_context(nullptr), t(0), im(0), ei_tact(0), frame_tacts(tacts_per_frame), pc(0), sp(0), r_low(0), i(0),
 	  r_hi(0), iff1(0), iff2(0), halted(0), memptr(0), ix(0), iy(0), bc(0), de(0), hl(0), af(0), alt_bc(0),
 	  alt_de(0), alt_hl(0), alt_af(0)
@@ -29,6 +29,13 @@ void eZ80::Reset()
 	iff1 = iff2 = 0;
 	halted = 0;
 	im = 0;
+}
+
+void eZ80::StepTrapped()
+{
+	rom.CheckDosSwitch(pc);
+	const byte op = Fetch();
+	normal_ops[op](*this);
 }
 
 void eZ80::ExecuteFrame(int int_len)

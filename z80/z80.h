@@ -73,13 +73,24 @@ public:
 	eStepHook StepHook() const { return step_hook; }
 	void* StepHookContext() const { return step_context; }
 
-	// One whole instruction, with the TR-DOS ROM switch before its fetch.
+	// One whole instruction, with the TR-DOS ROM switch before its fetch
+	// where the fetch traps.
 	void Step()
 	{
-		rom.CheckDosSwitch(pc);
-		const byte op = Fetch();
+		const byte* block = code[pc >> 8];
+		if(!block)
+		{
+			StepTrapped();
+			return;
+		}
+		const byte op = block[pc & (eMemory::BLOCK_SIZE - 1)];
+		++pc;
+		++r_low;
+		t += OPCODE_FETCH_TACTS;
 		normal_ops[op](*this);
 	}
+	// Step where the fetch traps: the ROM switch test, then the fetch.
+	void StepTrapped();
 	void StepWithHook()
 	{
 		rom.CheckDosSwitch(pc);
@@ -145,6 +156,8 @@ public:
 	byte In(word port) { return devices.In(port, t); }
 	void Out(word port, byte v) { devices.Out(port, v, t); }
 
+	// memory.code, the first member: one load fewer per instruction.
+	const byte* const* const code;
 	eMemory& memory;
 	eRom& rom;
 	eUla& ula;

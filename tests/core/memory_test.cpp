@@ -163,6 +163,39 @@ TEST_F(PagingFixture, DosSwitchBeforeOpcodeFetch)
 	}
 }
 
+// The opcode fetch's view traps exactly where the ROM switch acts, and
+// everywhere else shows what the windows hold, through any paging.
+TEST_F(PagingFixture, FetchViewTrapsWhereTheRomSwitches)
+{
+	// Each ROM page in turn, then RAM banks paged in with it.
+	const byte banks[] = {0x00, 0x03, 0x07};
+	eMemory probe_memory;
+	eRom probe{&probe_memory};
+	for(int page = 0; page < 4; ++page)
+	{
+		for(byte bank : banks)
+		{
+			rom.SetPage(page);
+			ram.IoWrite(0x7FFD, bank, 0);
+			memory.Get(eMemory::P_RAM0 + bank)[0x1234] = byte(0x40 + bank);
+			for(int b = 0; b < eMemory::BLOCKS; ++b)
+			{
+				const word addr = word(b * eMemory::BLOCK_SIZE);
+				probe.SetPage(page);
+				probe.CheckDosSwitch(addr);
+				const bool switches = probe.Page() != page;
+				ASSERT_EQ(switches, memory.code[b] == nullptr) << page << " " << std::hex << addr;
+				if(!switches)
+				{
+					for(int i : {0, 0x34, 0xFF})
+						ASSERT_EQ(memory.Read(word(addr + i)), memory.code[b][i]) << page << " " << std::hex << addr + i;
+				}
+			}
+			EXPECT_EQ(byte(0x40 + bank), page == 3 ? memory.Read(0xD234) : memory.code[0xD2][0x34]);
+		}
+	}
+}
+
 TEST_F(PagingFixture, PageOfUnknownPointerIsMinusOne)
 {
 	memory.read[2] = memory.Get(3) + 1;
