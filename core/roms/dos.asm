@@ -163,6 +163,8 @@ CAT_SECTORS	equ 8
 SYSTEM_SECTOR	equ 8			; track 0, sectors numbered from 0
 SYS_FREE_SECTOR	equ 0xE1
 SYS_FREE_TRACK	equ 0xE2
+SYS_TYPE	equ 0xE3			; 0x16 80 tracks two sides ... 0x19 40 tracks one side
+DISK_80_DOUBLE	equ 0x16
 SYS_FILES	equ 0xE4
 SYS_FREE_COUNT	equ 0xE5
 SYS_ID		equ 0xE7

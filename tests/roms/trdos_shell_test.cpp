@@ -687,3 +687,45 @@ INSTANTIATE_TEST_SUITE_P(Lines, CommandsInProgram, ::testing::Values(
 	eLineCase{ "an empty name stops the program", Tok(T_LOAD) + Quoted("") + Tok(T_CODE), false, 0x0B },
 	eLineCase{ "a file loaded: the program goes on", Tok(T_LOAD) + Quoted("data") + Tok(T_CODE), true, -1 }
 ), [](const ::testing::TestParamInfo<eLineCase>& param) { return "case" + std::to_string(param.index); });
+// The system sector's disk type read through function 0x18 sets the
+// drive's mode byte: bit 7 an 80-track drive, bit 0 an 80-track disk,
+// bit 1 a double-sided one. The disk is in drive B: drive A boots.
+class DiskTypes : public ::testing::TestWithParam<int> {};
+
+TEST_P(DiskTypes, ModeByteFromTheSystemSector)
+{
+	const int type = GetParam();
+	rig::Asm z(word(23867 + 5));
+	z.LdA(1); z.LdC(0x01); z.Db({ 0xCD, 0x13, 0x3D });   // select drive B
+	z.LdC(0x18); z.Db({ 0xCD, 0x13, 0x3D });             // its system sector
+	z.LdHL(word(23752)); z.LdDE(word(RESULT_BYTES)); z.LdBC(4); z.Db({ 0xED, 0xB0 });
+	z.LdA(DONE_MARK); z.LdAtNNA(RESULT_DONE);
+	z.Ret();
+	ASSERT_TRUE(z.Resolve());
+	const eDiskFile boot = BasicFile("boot", Line(1, Tok(T_REM) + z.Code()) + Line(10, RunFirstLineCode()), 1);
+	int seen[DOS_KINDS] = {};
+	bool ran[DOS_KINDS] = {};
+	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
+	{
+		eDosRun run(dos, { boot });
+		if(!run.ready)
+			continue;
+		ASSERT_TRUE(MakeDisk(run.m, { CodeFile("x", 0, eBytes(10, 0)) }, 1));
+		eFloppyDrive& d = run.m.Get<eWD1793>()->Drive(1);
+		byte sector[256];
+		ASSERT_TRUE(d.ReadSector(0, 0, 9, sector));
+		sector[0xE3] = byte(type);
+		ASSERT_TRUE(d.WriteSector(0, 0, 9, sector));
+		ran[dos] = true;
+		run.ColdStart();
+		EXPECT_TRUE(run.RunToDone(1500)) << DosName(dos) << "\n" << run.Screen();
+		seen[dos] = run.Result(1);
+		EXPECT_EQ(0x80 | (3 - (type - 0x16)), seen[dos]) << DosName(dos);
+		EXPECT_EQ(0x83, run.Result(0)) << DosName(dos) << ": drive A";
+	}
+	if(!ran[DOS_REFERENCE])
+		GTEST_SKIP() << "the reference ROMs are missing: checked against the expected values only";
+	EXPECT_EQ(seen[DOS_REFERENCE], seen[DOS_BUILT_IN]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DiskTypes, ::testing::Values(0x16, 0x17, 0x18, 0x19));
