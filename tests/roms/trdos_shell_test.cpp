@@ -114,6 +114,7 @@ const std::vector<eRange> kLayout = {
 	{ "channels K, S", 23846, 10, true }, { "channel R output", 23856, 2, true }, { "channels P, end", 23860, 7, true },
 	{ "drive modes", 23752, 4 }, { "step rates", 23802, 4 }, { "next sector, track, drive", 23796, 3 },
 	{ "system register", 23830, 1 }, { "default drive", 23833, 1 }, { "error", 23823, 2 },
+	{ "first byte of the disk variables", 23734, 1, true },
 };
 
 enum { LAYOUT_SP = RESULT_BYTES, LAYOUT_EDIT = LAYOUT_SP + 2, LAYOUT_STACK = LAYOUT_EDIT + 2,
