@@ -89,6 +89,7 @@ void eUla::AddSegment(int& n, byte* dst, int tact, int kind, int line)
 	s.pixel_offset = kind == S_PAPER ? pixel_offsets[line] : 0;
 	s.attr_offset = kind == S_PAPER ? attr_offsets[line] : 0;
 	s.drawn_offset = kind == S_PAPER ? line * (SCREEN_WIDTH / 8) : 0;
+	s.index = n - 1;
 }
 
 // Flashing swaps ink and paper, which draws the same as the inverted pixels
@@ -154,7 +155,7 @@ void eUla::UpdateRay(int tact)
 		{
 			// A border without changes is the common case: a whole segment
 			// already showing the colour is left as it is.
-			byte& drawn = drawn_border[s - segments];
+			byte& drawn = drawn_border[s->index];
 			const bool whole = p == s->tact && e == next;
 			if(whole && drawn == border)
 			{

@@ -49,6 +49,7 @@ public:
 		int pixel_offset;
 		int attr_offset;
 		int drawn_offset;    // the row's first entry in the drawn-bytes record
+		int index;           // its own place in the list, for the border record
 	};
 
 	explicit eUla(eMemory* m);
