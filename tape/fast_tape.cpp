@@ -314,10 +314,17 @@ void SkipEdgeWait(eZ80& cpu, eTape& tape, const ePattern& p)
 __attribute__((noinline)) void TrySkip(eZ80& cpu, eTape& tape, const eCompiled* const* candidate)
 {
 	const word pc = cpu.pc;
+	// The first four bytes turn away most candidates in one comparison each.
+	const int offset = pc & (eMemory::PAGE_SIZE - 1);
+	const bool in_page = offset <= eMemory::PAGE_SIZE - 16;
+	const dword first = in_page ? Word32(cpu.memory.read[pc >> 14] + offset) : 0;
 	for(; *candidate; ++candidate)
 	{
-		const ePattern& p = *(*candidate)->pattern;
-		if(!Matches(**candidate, cpu, pc))
+		const eCompiled& c = **candidate;
+		if(in_page && (first & c.care[0]) != c.want[0])
+			continue;
+		const ePattern& p = *c.pattern;
+		if(!Matches(c, cpu, pc))
 			continue;
 		tape.HookFound();
 		switch(p.action)
