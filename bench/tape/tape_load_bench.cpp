@@ -9,23 +9,28 @@ namespace {
 
 using namespace xTapeFixture;
 
-// A loader of the tests (ROM timings or turbo) up to its HALT.
-void LoadBlock(benchmark::State& state, bool turbo, bool fast)
+enum eTiming { ROM_TIMINGS, TURBO, MID_TURBO };
+
+// A loader of the tests (ROM timings, turbo or moderate turbo) up to its HALT.
+void LoadBlock(benchmark::State& state, eTiming timing, bool fast)
 {
 	Bytes program;
-	if(!(turbo ? ReadTurboLoader(program) : ReadLoader(program)))
+	const bool read = timing == TURBO ? ReadTurboLoader(program)
+		: timing == MID_TURBO ? ReadMidTurboLoader(program) : ReadLoader(program);
+	if(!read)
 	{
 		state.SkipWithError("the loader was not assembled (pasmo missing)");
 		return;
 	}
 	const Bytes payload = Payload(2048, 13);
-	const Bytes image = turbo ? TurboTape(payload) : TapBlock(RomBlock(0xFF, payload));
+	const Bytes image = timing == TURBO ? TurboTape(payload)
+		: timing == MID_TURBO ? MidTurboTape(payload) : TapBlock(RomBlock(0xFF, payload));
 	int frames = 0;
 	for(auto _ : state)
 	{
 		// Building the machine is not part of loading.
 		state.PauseTiming();
-		eLoaderRun run(program, payload, turbo ? "tzx" : "tap", image, fast);
+		eLoaderRun run(program, payload, timing == ROM_TIMINGS ? "tap" : "tzx", image, fast);
 		state.ResumeTiming();
 		if(!run.Run() || run.Result() != 1)
 		{
@@ -105,11 +110,17 @@ void UnknownLoader(benchmark::State& state, bool fast)
 void BM_UnknownLoader(benchmark::State& state) { UnknownLoader(state, state.range(0)); }
 BENCHMARK(BM_UnknownLoader)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_TestLoaderRomTimings(benchmark::State& state) { LoadBlock(state, false, state.range(0)); }
+void BM_TestLoaderRomTimings(benchmark::State& state) { LoadBlock(state, ROM_TIMINGS, state.range(0)); }
 BENCHMARK(BM_TestLoaderRomTimings)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_TestLoaderTurboTzx(benchmark::State& state) { LoadBlock(state, true, state.range(0)); }
+// Pulses of 400 and 800 T-states after a delay of 6 passes: the edge waits
+// are a few passes long, so little of each edge is left to skip.
+void BM_TestLoaderTurboTzx(benchmark::State& state) { LoadBlock(state, TURBO, state.range(0)); }
 BENCHMARK(BM_TestLoaderTurboTzx)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Pulses of 600 and 1200 T-states after a delay of 14 passes.
+void BM_TestLoaderMidTurboTzx(benchmark::State& state) { LoadBlock(state, MID_TURBO, state.range(0)); }
+BENCHMARK(BM_TestLoaderMidTurboTzx)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RomLoaderTap(benchmark::State& state) { RomLoad(state, "tap", LongTap(), state.range(0)); }
 BENCHMARK(BM_RomLoaderTap)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -125,4 +125,22 @@ TEST(FastTapeCorpus, TheTestLoadersKeepTime)
 	}
 }
 
+// A moderate turbo, about 1.4 times the ROM's speed, through the same
+// loops: it loads whole both ways, and the fast load keeps time with the
+// normal one frame by frame.
+TEST(FastTapeCorpus, TheModerateTurboLoaderKeepsTime)
+{
+	Bytes program;
+	if(!ReadMidTurboLoader(program))
+		GTEST_SKIP() << "the loader was not assembled (pasmo missing)";
+	const Bytes data = Payload(400, 5);
+	const Bytes image = MidTurboTape(data);
+	eLoaderRun normal(program, data, "tzx", image, false);
+	eLoaderRun fast(program, data, "tzx", image, true);
+	EXPECT_EQ("", RunTwins(normal.m, fast.m, LOADER_FRAME_LIMIT, 5));
+	EXPECT_EQ(1, normal.Result());
+	EXPECT_EQ(data, normal.Loaded());
+	EXPECT_EQ(data, fast.Loaded());
+}
+
 }//namespace

@@ -43,6 +43,24 @@ inline bool ReadTurboLoader(Bytes& program)
 #endif
 }
 
+// The same loader for a turbo block of MidTurboTape().
+inline bool ReadMidTurboLoader(Bytes& program)
+{
+#ifdef VANTOR_MID_TURBO_LOADER_BIN
+	program = xTestFiles::ReadBytes(VANTOR_MID_TURBO_LOADER_BIN);
+	return !program.empty();
+#else
+	(void)program;
+	return false;
+#endif
+}
+
+// A TZX turbo data block (0x11) with the timings loader_turbo_mid.asm expects.
+inline Bytes MidTurboTape(const Bytes& data)
+{
+	return TzxFile({ TzxTurbo(2000, 600, 600, 600, 1200, 2000, 8, 1000, RomBlock(0xFF, data)) });
+}
+
 // A TZX turbo data block (0x11) with the timings loader_turbo.asm expects.
 inline Bytes TurboTape(const Bytes& data)
 {
