@@ -153,7 +153,7 @@ ERR_DIR_FULL	equ 4
 ERR_NO_DISK	equ 6
 ERR_DISK	equ 7
 ERR_SYNTAX	equ 8
-ERR_BAD_NAME	equ 12			; an empty name
+ERR_BAD_COMMAND	equ 12			; an empty name; code run by RUN came back
 ERR_VERIFY	equ 13
 
 ; Catalogue and system sector.
@@ -288,6 +288,9 @@ entry_ret:				; 0x3D2F
 ; Returns from RAM routines that run with 48K BASIC paged in.
 entry_after_copy:			; 0x3D30
 	jp cold_after_copy
+; Where code started by RUN ... CODE returns to.
+entry_after_run:			; 0x3D33
+	jp run_code_returned
 
 	ds 0x3EF5 - $, 0xFF
 gadget_wait:

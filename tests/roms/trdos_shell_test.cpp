@@ -498,6 +498,9 @@ namespace
 
 enum { RAN_MARK_AT = 39992, RAN_MARK = 0x77, COMMAND_RECORD = REGISTERS + 1 };
 
+// Code that marks that it ran and returns.
+const eBytes kReturningCode = { 0x3E, RAN_MARK, 0x32, byte(RAN_MARK_AT), byte(RAN_MARK_AT >> 8), 0xC9 };
+
 // After the command, if it comes back: F, A, C, B, E, D, L, H and 23823;
 // a stop through the error trap leaves 0xEE, ERR_NR and 23823 instead.
 eBytes CommandProbe()
@@ -565,6 +568,7 @@ TEST_P(CommandsFromCode, SameResultUnderBothDiskSystems)
 				Line(20, Tok(T_RANDOMIZE) + Tok(T_USR) + Number(32768)), 10),
 			CodeFile("probe", 32768, CommandProbe()),
 			CodeFile("data", LOADED_AT, eBytes{ 0x5B, 0x5C }),
+			CodeFile("back", 0xB800, kReturningCode),
 			BasicFile("prog", Line(7, Tok(T_POKE) + Number(RAN_MARK_AT) + Text(",") + Number(RAN_MARK) + Text(":") +
 				Tok(T_POKE) + Number(RESULT_DONE) + Text(",") + Number(DONE_MARK)), 7),
 		};
@@ -623,7 +627,9 @@ INSTANTIATE_TEST_SUITE_P(Shells, CommandsFromCode, ::testing::Values(
 	eCommandCase{ "erasing nothing comes back with its code", Tok(T_ERASE) + Quoted("nofile"), -1, 1, false, -1 },
 	eCommandCase{ "a word that is no command is passed over", Text("xyz"), -1, 0, false, -1 },
 	eCommandCase{ "an empty name stops with Nonsense in BASIC", Tok(T_LOAD) + Quoted("") + Tok(T_CODE), 0x0B, 12, false, -1 },
-	eCommandCase{ "CAT comes back", Tok(T_CAT), -1, 0, false, -1 }
+	eCommandCase{ "CAT comes back", Tok(T_CAT), -1, 0, false, -1 },
+	eCommandCase{ "code started by RUN that returns stops with Nonsense in BASIC",
+		Tok(T_RUN) + Quoted("back") + Tok(T_CODE), 0x0B, 12, true, -1 }
 ), [](const ::testing::TestParamInfo<eCommandCase>& param) { return "case" + std::to_string(param.index); });
 
 }//namespace
@@ -653,7 +659,7 @@ TEST_P(CommandsInProgram, SameResultUnderBothDiskSystems)
 			Text(":") + c.command) +
 			Line(20, Tok(T_POKE) + Number(RESULT_BYTES) + Text(",e:") + Tok(T_POKE) + Number(RESULT_BYTES + 1) + Text(",") +
 				Tok(T_PEEK) + Number(23823) + Text(":") + Tok(T_POKE) + Number(RESULT_DONE) + Text(",") + Number(DONE_MARK)), 10),
-		CodeFile("data", LOADED_AT, eBytes{ 0x5B, 0x5C }) };
+		CodeFile("data", LOADED_AT, eBytes{ 0x5B, 0x5C }), CodeFile("back", 0xB800, kReturningCode) };
 	std::vector<int> seen[DOS_KINDS];
 	bool ran[DOS_KINDS] = {};
 	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
@@ -686,7 +692,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, CommandsInProgram, ::testing::Values(
 	eLineCase{ "a name taken: the program goes on", Tok(T_SAVE) + Quoted("data") + Tok(T_CODE) + Text("1,2"), true, -1 },
 	eLineCase{ "a word that is no command: the program goes on", Text("xyz"), true, -1 },
 	eLineCase{ "an empty name stops the program", Tok(T_LOAD) + Quoted("") + Tok(T_CODE), false, 0x0B },
-	eLineCase{ "a file loaded: the program goes on", Tok(T_LOAD) + Quoted("data") + Tok(T_CODE), true, -1 }
+	eLineCase{ "a file loaded: the program goes on", Tok(T_LOAD) + Quoted("data") + Tok(T_CODE), true, -1 },
+	eLineCase{ "code started by RUN that returns stops the program", Tok(T_RUN) + Quoted("back") + Tok(T_CODE), false, 0x0B }
 ), [](const ::testing::TestParamInfo<eLineCase>& param) { return "case" + std::to_string(param.index); });
 // The system sector's disk type read through function 0x18 sets the
 // drive's mode byte: bit 7 an 80-track drive, bit 0 an 80-track disk,
