@@ -225,14 +225,14 @@ const std::vector<eRange> kAfterCall = {
 	{ "found entry", 23838, 1 }, { "default drive", 23833, 1 }, { "CHANS, PROG", 23631, 6 },
 	{ "ERR_SP", 23613, 2 }, { "VARS", 23627, 2 }, { "E_LINE", 23641, 2 }, { "NEWPPC, NSPPC", 23618, 3 }, { "program start", 23867, 6 },
 	{ "loaded bytes", LOADED_AT, 4 }, { "catalogue read", CATALOGUE_AT, 2 },
-	{ "system sector read", CATALOGUE_AT + 8 * 256 + 0xE1, 7 }, { "sector", 23807, 1 }, { "buffer address", 23808, 2 },
+	{ "system sector read", CATALOGUE_AT + 8 * 256 + 0xE1, 20 }, { "catalogue entry 4 read", CATALOGUE_AT + 4 * 16, 16 }, { "sector", 23807, 1 }, { "buffer address", 23808, 2 },
 };
 enum { REGISTERS = 8, RECORD_SIZE = REGISTERS + 2 };
 // TR-DOS's own sector buffer, after its variables.
 const word kTrdosBuffer = 0x5D25;
 
 // Names the probe can put into the descriptor (C = 0x13 with hl = NAME_n).
-const char* const kNames[] = { "probe   C", "nofile  C", "data    C", "boot    B", "prog    B" };
+const char* const kNames[] = { "probe   C", "nofile  C", "data    C", "boot    B", "prog    B", "newfile C" };
 const int kNameCount = int(sizeof(kNames) / sizeof(kNames[0]));
 enum { NAME_0 = 0xFFF0 };
 
@@ -481,6 +481,24 @@ INSTANTIATE_TEST_SUITE_P(Shells, FunctionCalls, ::testing::Values(
 			{ 0x13, 0, NAME_0 + 4, kJunkDE, kJunkB },
 			{ 0x0E, 0, kJunkHL, kJunkDE, kJunkB } },
 		{ C(0, 0), C(0, 0) } },
+	eCallCase{ "save, find, delete and save again as file shells overwrite", {
+			{ 0x13, 0, NAME_0 + 5, kJunkDE, kJunkB },
+			{ 0x0B, 0x44, 0x9000, 300, kJunkB },
+			{ 0x05, 0x44, CATALOGUE_AT, 0x0000, 9 },
+			{ 0x0A, 0x44, kJunkHL, kJunkDE, kJunkB },
+			{ 0x12, 0x44, kJunkHL, kJunkDE, kJunkB },
+			{ 0x05, 0x44, CATALOGUE_AT, 0x0000, 9 },
+			{ 0x13, 0, NAME_0 + 5, kJunkDE, kJunkB },
+			{ 0x0B, 0x44, 0x9100, 20, kJunkB },
+			{ 0x05, 0x44, CATALOGUE_AT, 0x0000, 9 } },
+		{ C(0, 0), C(0, 0), C(0, 0), C(4, 4), C(0, 0), C(0, 0), C(0, 0), C(0, 0), C(0, 0) } },
+	eCallCase{ "delete a file that is not the last: marked, its room kept", {
+			{ 0x13, 0, NAME_0 + 2, kJunkDE, kJunkB },
+			{ 0x12, 0x44, kJunkHL, kJunkDE, kJunkB },
+			{ 0x05, 0x44, CATALOGUE_AT, 0x0000, 9 },
+			{ 0x13, 0, NAME_0 + 2, kJunkDE, kJunkB },
+			{ 0x0A, 0x44, kJunkHL, kJunkDE, kJunkB } },
+		{ C(0, 0), C(0, 0), C(0, 0), C(0, 0), C(0xFF, 0xFF) } },
 	eCallCase{ "an empty drive selected for the first time stops with report R", {
 			{ 0x01, 1, kJunkHL, kJunkDE, kJunkB } },
 		{ Trapped(0x1A, 6) } }
