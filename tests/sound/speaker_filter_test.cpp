@@ -176,4 +176,45 @@ TEST(SpeakerFilter, EveryStepSettlesOnItsLevelExactly)
 	}
 }
 
+// A held level run in one go gives the samples, the count and the state
+// that sample-by-sample runs give, from any history: right after a change,
+// mid-way through settling, already settled, and cut short by the count.
+TEST(SpeakerFilter, AHeldLevelRunInOneGoMatchesSampleBySample)
+{
+	struct Case { std::vector<int32_t> history; int32_t level; dword count; };
+	const Case cases[] = {
+		{ {}, 0, 50 },                           // settled at rest: nothing to run
+		{ {}, 8192, 400 },                       // a step from rest, run until it settles
+		{ { 8192, 8192, 0 }, 8192, 3 },          // cut short by the count
+		{ { 8192 }, 8192, 1 },                   // one input of history already the level
+		{ { 5000, -3000, 12000 }, -3000, 400 },  // an edge in the middle of settling
+		{ { 32767, -32768 }, 32767, 400 },       // full swings
+		{ { 100, 200, 300 }, 300, 0 },           // nothing wanted
+	};
+	for(const Case& c : cases)
+	{
+		eSpeakerFilter one, held;
+		for(int32_t x : c.history)
+		{
+			one.Run(x);
+			held.Run(x);
+		}
+		std::vector<dword> want;
+		while(want.size() < c.count && !one.SettledAt(c.level))
+		{
+			const dword w = word(one.Run(c.level));
+			want.push_back((w << 16) | w);
+		}
+		std::vector<dword> got(c.count + 1, 0xDEADBEEF);
+		const dword n = held.RunHeld(c.level, got.data(), c.count);
+		ASSERT_EQ(want.size(), n) << c.level;
+		for(dword i = 0; i < n; ++i)
+			EXPECT_EQ(want[i], got[i]) << c.level << " sample " << i;
+		EXPECT_EQ(0xDEADBEEFu, got[n]) << c.level << ": wrote past its count";
+		// The same state: the next inputs come out the same.
+		for(int32_t x : { c.level, int32_t(0), int32_t(7000) })
+			EXPECT_EQ(one.Run(x), held.Run(x)) << c.level;
+	}
+}
+
 }//namespace
