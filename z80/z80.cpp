@@ -67,16 +67,12 @@ void eZ80::ExecuteFrame(int int_len)
 		// The frame length in a local: nothing an instruction does changes it,
 		// and the compiler cannot know that of a member.
 		const int end = frame_tacts;
-		if(step_hook)
-		{
-			while(t < end)
-				StepWithHook();
-		}
-		else
-		{
-			while(t < end)
-				Step();
-		}
+		// A hook may take itself out within the frame: the rest of the
+		// frame then runs without the per-instruction test.
+		while(t < end && step_hook)
+			StepWithHook();
+		while(t < end)
+			Step();
 	}
 	// An EI that ended the frame matches the next frame's first T-state.
 	ei_tact -= frame_tacts;
