@@ -207,6 +207,14 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProgramStart, ::testing::Values(
 	eStart{ "a program the boot program loads", {
 		BasicFile("boot", Line(10, DosCommand(Tok(T_LOAD) + Quoted("probe"))), 10),
 		ProgramWithProbe("probe", 23867) } },
+	// Loaders read the sectors after the boot program from 23796/23797.
+	eStart{ "a boot program of three sectors", { [] {
+		eDiskFile f = ProgramWithProbe("boot", 23867);
+		const eBytes tail = Line(20, Tok(T_REM) + eBytes(600, 'x'));
+		f.data.insert(f.data.end() - 4, tail.begin(), tail.end());
+		f.start = word(f.start + tail.size());
+		f.length = word(f.length + tail.size());
+		return f; }(), CodeFile("after", 0x9000, eBytes(10, 1)) } },
 	eStart{ "a program loaded after CLEAR", {
 		BasicFile("boot", Line(5, Tok(T_CLEAR) + Number(30000)) + Line(10, DosCommand(Tok(T_LOAD) + Quoted("probe"))), 10),
 		ProgramWithProbe("probe", 23867) } }
