@@ -39,6 +39,7 @@ eUla::eUla(eMemory* m)
 	memset(drawn_pixels, 0, sizeof(drawn_pixels));
 	memset(drawn_attrs, 0, sizeof(drawn_attrs));
 	memset(drawn_border, BORDER_MIXED, sizeof(drawn_border));
+	memset(drawn_rows, 1, sizeof(drawn_rows));
 }
 
 eUla::~eUla()
@@ -90,6 +91,7 @@ void eUla::AddSegment(int& n, byte* dst, int tact, int kind, int line)
 	s.attr_offset = kind == S_PAPER ? attr_offsets[line] : 0;
 	s.drawn_offset = kind == S_PAPER ? line * (SCREEN_WIDTH / 8) : 0;
 	s.index = n - 1;
+	s.row = dst ? int((dst - buffer) / WIDTH) : 0;
 }
 
 // Flashing swaps ink and paper, which draws the same as the inverted pixels
@@ -166,6 +168,7 @@ void eUla::UpdateRay(int tact)
 			byte* d = s->dst + 2 * (p - s->tact);
 			const int count = 2 * (e - p);
 			memset(d, border, count);
+			drawn_rows[s->row] = 1;
 			p = e;
 			break;
 		}
@@ -183,12 +186,14 @@ void eUla::UpdateRay(int tact)
 			const eColourWords* const c = colours;
 			const int n = (e - p + 3) >> 2;
 			p += 4 * n;
+			bool painted = false;
 			auto draw = [&](int i) {
 				const byte pixel = pixels[i], attr = attrs[i];
 				if(pixel == drawn_pixel[i] && attr == drawn_attr[i])
 					return;
 				drawn_pixel[i] = pixel;
 				drawn_attr[i] = attr;
+				painted = true;
 				// Every load before the stores: the compiler cannot know the
 				// stores leave the tables alone.
 				const eRayWord* mask = kPixelMasks.m[pixel];
@@ -215,6 +220,8 @@ void eUla::UpdateRay(int tact)
 			}
 			for(; i < n; ++i)
 				draw(i);
+			if(painted)
+				drawn_rows[s->row] = 1;
 			break;
 		}
 		default:

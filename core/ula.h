@@ -16,6 +16,7 @@
 #include "core/state_stream.h"
 
 #include <cstdint>
+#include <cstring>
 
 class eUla : public eDevice
 {
@@ -50,6 +51,7 @@ public:
 		int attr_offset;
 		int drawn_offset;    // the row's first entry in the drawn-bytes record
 		int index;           // its own place in the list, for the border record
+		int row;             // the picture row it draws in
 	};
 
 	explicit eUla(eMemory* m);
@@ -73,6 +75,12 @@ public:
 	int RenderedTact() const { return rendered_tact; }
 
 	const byte* Screen() const { return buffer; }
+	// Per picture row, nonzero when anything in it was drawn since the last
+	// ForgetDrawnRows; every other row holds the pixels it held then. All
+	// rows count as drawn at first. A host that converts the picture keeps
+	// its own copy of those rows instead of converting them again.
+	const byte* DrawnRows() const { return drawn_rows; }
+	void ForgetDrawnRows() { memset(drawn_rows, 0, sizeof(drawn_rows)); }
 	// The CPU brings the ray up to date before a store at p when this holds:
 	// for every store into the pixels and attributes of the screen page shown
 	// (a store anywhere else leaves the picture as it is).
@@ -143,6 +151,7 @@ private:
 	// border segment drawn whole again in that colour needs no drawing.
 	enum { BORDER_MIXED = 0xFF };
 	byte drawn_border[SEGMENT_COUNT];
+	byte drawn_rows[HEIGHT];   // see DrawnRows
 	const eSegment* segment;
 	const eSegment* read_segment;   // where the last floating bus read found the ray
 	int rendered_tact;

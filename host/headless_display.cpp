@@ -14,6 +14,7 @@ namespace
 {
 
 uint16_t display[xHost::PICTURE_PIXELS];
+bool whole = true;   // the display holds no picture yet, or one with the overlay in it
 
 void ConvertFrame()
 {
@@ -25,9 +26,15 @@ void ConvertFrame()
 	{
 		const xPlatform::eOverlayRows rows = h->OverlayRows();
 		xHost::BlendPicture(picture, overlay, display, pitch, rows.first, rows.end);
+		whole = true;
 	}
 	else
-		xHost::ConvertPicture(picture, display, pitch);
+	{
+		// The rows not drawn since the last conversion are on the display already.
+		xHost::ConvertPicture(picture, display, pitch, whole ? nullptr : h->VideoRowsDrawn());
+		whole = false;
+	}
+	h->VideoRowsShown();
 }
 
 }//namespace

@@ -155,6 +155,7 @@ private:
 	bool audio_open = false;
 	eWindow window;
 	SDL_Surface* frame = nullptr;
+	bool frame_whole = true;   // the frame holds no picture yet, or one with the overlay in it
 	SDL_Joystick* joystick = nullptr;
 	eAudioRing* ring = nullptr;
 	const eProgramScript& script;
@@ -425,9 +426,15 @@ void eSdlHost::UpdateVideo()
 		{
 			const eOverlayRows rows = handler.OverlayRows();
 			BlendPicture(picture, overlay, frame->pixels, frame->pitch, rows.first, rows.end);
+			frame_whole = true;
 		}
 		else
-			ConvertPicture(picture, frame->pixels, frame->pitch);
+		{
+			// The rows not drawn since the last conversion are in the frame already.
+			ConvertPicture(picture, frame->pixels, frame->pitch, frame_whole ? nullptr : handler.VideoRowsDrawn());
+			frame_whole = false;
+		}
+		handler.VideoRowsShown();
 		SDL_UnlockSurface(frame);
 	}
 	window.Present(frame);

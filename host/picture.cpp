@@ -198,9 +198,27 @@ int Clamped(int y)
 
 }//namespace
 
-void ConvertPicture(const uint8_t* picture, void* pixels, int pitch)
+void ConvertPicture(const uint8_t* picture, void* pixels, int pitch, const uint8_t* rows)
 {
-	ConvertRows(picture, static_cast<uint8_t*>(pixels), pitch, 0, PICTURE_HEIGHT);
+	uint8_t* const display = static_cast<uint8_t*>(pixels);
+	if(!rows)
+	{
+		ConvertRows(picture, display, pitch, 0, PICTURE_HEIGHT);
+		return;
+	}
+	// Runs of drawn rows, each converted as one stretch.
+	for(int y = 0; y < PICTURE_HEIGHT;)
+	{
+		if(!rows[y])
+		{
+			++y;
+			continue;
+		}
+		const int first = y;
+		while(y < PICTURE_HEIGHT && rows[y])
+			++y;
+		ConvertRows(picture, display, pitch, first, y);
+	}
 }
 
 // A status line or a small dialog covers a few rows: the rest of the

@@ -37,7 +37,9 @@ inline uint16_t BlendPixel(uint8_t index, uint32_t overlay)
 
 // picture: PICTURE_PIXELS colour indices (only bits 0-3 are used);
 // pixels: PICTURE_HEIGHT rows of PICTURE_WIDTH 16-bit pixels, pitch bytes apart.
-void ConvertPicture(const uint8_t* picture, void* pixels, int pitch);
+// With rows, only the rows y where rows[y] is nonzero: the others are left
+// as they are.
+void ConvertPicture(const uint8_t* picture, void* pixels, int pitch, const uint8_t* rows = nullptr);
 // The same with the overlay's PICTURE_PIXELS values blended in, in rows
 // first_row up to end_row (exclusive, clamped to the picture); the caller
 // vouches that the overlay is transparent in every other row, which is

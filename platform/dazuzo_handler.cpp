@@ -275,6 +275,17 @@ const uint8_t* eDazuzoHandler::VideoData() const
 	return dazuzo ? dazuzo->Get<eUla>()->Screen() : nullptr;
 }
 
+const uint8_t* eDazuzoHandler::VideoRowsDrawn() const
+{
+	return dazuzo ? dazuzo->Get<eUla>()->DrawnRows() : nullptr;
+}
+
+void eDazuzoHandler::VideoRowsShown()
+{
+	if(dazuzo)
+		dazuzo->Get<eUla>()->ForgetDrawnRows();
+}
+
 const uint32_t* eDazuzoHandler::OverlayData() const
 {
 	return desktop && desktop->OverlayShown() ? desktop->Overlay() : nullptr;

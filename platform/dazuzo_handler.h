@@ -44,6 +44,8 @@ public:
 	int OnAction(int action) override;
 	const uint8_t* VideoData() const override;
 	const uint32_t* OverlayData() const override;
+	const uint8_t* VideoRowsDrawn() const override;
+	void VideoRowsShown() override;
 	eOverlayRows OverlayRows() const override;
 	bool DialogOpen() const override { return desktop && desktop->DialogOpen(); }
 	void PauseVideo(bool on) override { pause_counter += on ? 1 : -1; }

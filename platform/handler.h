@@ -93,6 +93,12 @@ public:
 	// eAction in, eActionResult out.
 	virtual int OnAction(int action) = 0;
 	virtual const uint8_t* VideoData() const = 0;
+	// Per row of VideoData, nonzero when it was drawn since the last
+	// VideoRowsShown: the other rows hold what they held then, so a host
+	// that keeps its converted picture converts only the drawn ones. Null
+	// when the handler cannot tell: every row may have changed.
+	virtual const uint8_t* VideoRowsDrawn() const { return nullptr; }
+	virtual void VideoRowsShown() {}
 	// The overlay while anything is drawn on it (a dialog, a message), else null.
 	virtual const uint32_t* OverlayData() const = 0;
 	// Where the overlay holds anything: all of it unless the handler knows better.

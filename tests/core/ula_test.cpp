@@ -362,3 +362,91 @@ TEST_F(UlaFixture, RedrawnBorderAlwaysMatchesItsChanges)
 }
 
 } // namespace
+
+namespace {
+
+// A host converts only the rows the ULA says it drew: whatever changes (the
+// screen, the border at any moment, the flash phase, the screen page) and
+// however the frame is caught up, every row not named as drawn must hold
+// exactly what it held when the rows were last forgotten, and a frame with
+// no change names none.
+TEST_F(UlaFixture, RowsNotNamedAsDrawnKeepTheirPixels)
+{
+	dword seed = 4242;
+	auto next = [&seed](dword range) {
+		seed = seed * 1103515245u + 12345u;
+		return (seed >> 8) % range;
+	};
+	for(int i = 0; i < 0x1B00; ++i)
+	{
+		normal[i] = byte(next(256));
+		shadow[i] = byte(next(256));
+	}
+	for(int y = 0; y < eUla::HEIGHT; ++y)
+		ASSERT_NE(0, ula.DrawnRows()[y]) << "all rows count as drawn at first, row " << y;
+	ula.FrameUpdate();
+	ula.FrameUpdate();   // the second frame of the same screen draws nothing again
+	ula.ForgetDrawnRows();
+	ula.FrameUpdate();
+	for(int y = 0; y < eUla::HEIGHT; ++y)
+		ASSERT_EQ(0, ula.DrawnRows()[y]) << "nothing changed, row " << y;
+	std::vector<byte> before(ula.Screen(), ula.Screen() + eUla::WIDTH * eUla::HEIGHT);
+	bool on_normal = true;
+	for(int frame = 0; frame < 80; ++frame)
+	{
+		ula.ForgetDrawnRows();
+		before.assign(ula.Screen(), ula.Screen() + eUla::WIDTH * eUla::HEIGHT);
+		const int kind = frame % 5;
+		if(kind == 1)   // a few screen bytes
+			for(int c = int(next(6)); c >= 0; --c)
+			{
+				byte* screen = next(2) ? normal : shadow;
+				screen[next(0x1B00)] = byte(next(256));
+			}
+		if(kind == 2)   // the border, at some moment
+			ula.IoWrite(0x00FE, byte(next(8)), kRow0 + int(next(eUla::HEIGHT * eUla::LINE_TACTS)));
+		if(kind == 3 && frame % 3 == 0)
+		{
+			on_normal = !on_normal;
+			ula.ScreenNormal(on_normal);
+		}
+		for(int piece = int(next(4)); piece > 0; --piece)
+			ula.UpdateRay(kRow0 + int(next(eUla::HEIGHT * eUla::LINE_TACTS)));
+		ula.FrameUpdate();
+		for(int y = 0; y < eUla::HEIGHT; ++y)
+		{
+			if(ula.DrawnRows()[y])
+				continue;
+			ASSERT_EQ(0, memcmp(&before[y * eUla::WIDTH], ula.Screen() + y * eUla::WIDTH, eUla::WIDTH))
+				<< "frame " << frame << " row " << y << " changed but was not named";
+		}
+	}
+}
+
+// A screen byte changed names the rows it shows in; a border change names
+// the rows from its moment on.
+TEST_F(UlaFixture, DrawnRowsNameWhatChanged)
+{
+	ula.FrameUpdate();
+	struct Case { const char* what; int screen_offset; int border_tact; int first, end; };
+	const Case cases[] = {
+		{ "first pixel byte", 0x0000, 0, eUla::BORDER_TOP, eUla::BORDER_TOP + 1 },
+		{ "pixel line 1 of the first cell row", 0x0100, 0, eUla::BORDER_TOP + 1, eUla::BORDER_TOP + 2 },
+		{ "an attribute: its cell's eight lines", 0x1800 + 33, 0, eUla::BORDER_TOP + 8, eUla::BORDER_TOP + 16 },
+		{ "the border from row 100 on", -1, kRow0 + 100 * eUla::LINE_TACTS, 100, eUla::HEIGHT },
+	};
+	for(const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		ula.ForgetDrawnRows();
+		if(c.screen_offset >= 0)
+			normal[c.screen_offset] ^= 0x5A;
+		else
+			ula.IoWrite(0x00FE, byte(ula.Border() ^ 1), c.border_tact);
+		ula.FrameUpdate();
+		for(int y = 0; y < eUla::HEIGHT; ++y)
+			EXPECT_EQ(y >= c.first && y < c.end, ula.DrawnRows()[y] != 0) << "row " << y;
+	}
+}
+
+} // namespace

@@ -239,3 +239,34 @@ TEST(BlendPicture, RunsOfOpaqueValuesOverEveryColour)
 			EXPECT_EQ(BlendPixel(uint8_t(i), v), BlendPixel(0, v)) << std::hex << v << " " << i;
 	}
 }
+
+// Given the rows drawn, only those are converted; the others keep what the
+// display held. Runs of rows, single rows, the first and the last.
+TEST(ConvertPicture, OnlyTheRowsNamedAreConverted)
+{
+	const std::vector<uint8_t> picture = Pattern();
+	struct Case { const char* what; std::vector<int> rows; };
+	const Case cases[] = {
+		{ "none", {} },
+		{ "the first and the last", { 0, 239 } },
+		{ "a run and a single row", { 10, 11, 12, 13, 100 } },
+		{ "every other row", { 1, 3, 5, 7, 9, 11, 13, 15 } },
+	};
+	for(const Case& c : cases)
+		for(int pad : { 5, 6 })
+		{
+			SCOPED_TRACE(testing::Message() << c.what << ", pad " << pad);
+			std::vector<uint8_t> drawn(PICTURE_HEIGHT, 0);
+			for(int y : c.rows)
+				drawn[y] = 1;
+			Surface s(pad);
+			ConvertPicture(picture.data(), s.pixels.data(), s.pitch, drawn.data());
+			for(int y = 0; y < PICTURE_HEIGHT; ++y)
+				for(int x = 0; x < PICTURE_WIDTH; ++x)
+				{
+					const uint16_t want = drawn[y] ? palette16[picture[y * PICTURE_WIDTH + x]] : uint16_t(Surface::SENTINEL);
+					ASSERT_EQ(s.At(x, y), want) << x << "," << y;
+				}
+			s.ExpectPaddingUntouched();
+		}
+}
