@@ -14,6 +14,8 @@
 
 #include "z80/z80.h"
 
+#include <utility>
+
 namespace
 {
 
@@ -94,7 +96,14 @@ struct eCompiled
 	int words;
 	dword want[4];
 	dword care[4];
+	void (*skip)(eZ80& cpu, eTape& tape);   // the pattern's own copy of the skip
 };
+
+template<int K> void Skip(eZ80& cpu, eTape& tape);
+template<int... K> void SetSkips(eCompiled* compiled, std::integer_sequence<int, K...>)
+{
+	((compiled[K].skip = &Skip<K>), ...);
+}
 
 // The patterns by first opcode: the hook runs before every instruction, and
 // nearly all of them are turned away by one table read.
@@ -127,6 +136,7 @@ struct eIndex
 			list[n] = &c;
 			list[n + 1] = nullptr;
 		}
+		SetSkips(compiled, std::make_integer_sequence<int, int(sizeof(kPatterns) / sizeof(kPatterns[0]))>());
 	}
 };
 const eIndex kIndex;
@@ -183,7 +193,7 @@ int PassesInFrame(const eZ80& cpu, int tacts, int wanted)
 	return room / tacts;
 }
 
-void SkipDelay(eZ80& cpu, const ePattern& p, byte& counter)
+inline __attribute__((always_inline)) void SkipDelay(eZ80& cpu, const ePattern& p, byte& counter)
 {
 	const int passes = (counter - 1) & 0xFF;
 	// All of it, the last pass included, when that ends in the frame.
@@ -213,7 +223,7 @@ void SkipDelay(eZ80& cpu, const ePattern& p, byte& counter)
 }
 
 // True when a pass that read v stays in the loop.
-bool PassStays(const eZ80& cpu, const ePattern& p, byte v)
+inline __attribute__((always_inline)) bool PassStays(const eZ80& cpu, const ePattern& p, byte v)
 {
 	if(p.ret_nc && !(v & 1))
 		return false;
@@ -222,7 +232,7 @@ bool PassStays(const eZ80& cpu, const ePattern& p, byte v)
 	return !((v ^ cpu.c) & p.mask);
 }
 
-void SkipEdgeWait(eZ80& cpu, eTape& tape, const ePattern& p)
+inline __attribute__((always_inline)) void SkipEdgeWait(eZ80& cpu, eTape& tape, const ePattern& p)
 {
 	const word pc = cpu.pc;
 	const byte low = cpu.Read(word(pc + p.port_at));
@@ -309,6 +319,27 @@ void SkipEdgeWait(eZ80& cpu, eTape& tape, const ePattern& p)
 	}
 }
 
+// One loop's skip, made for each pattern of the table so that the
+// pattern's fields are constants in it.
+template<int K> void Skip(eZ80& cpu, eTape& tape)
+{
+	const ePattern& p = kPatterns[K];
+	switch(p.action)
+	{
+	case DELAY_A:
+		SkipDelay(cpu, p, cpu.a);
+		break;
+	case DELAY_B:
+		SkipDelay(cpu, p, cpu.b);
+		break;
+	case EDGE_UP:
+	case EDGE_DOWN:
+		tape.LoaderPass(cpu.t);
+		SkipEdgeWait(cpu, tape, p);
+		break;
+	}
+}
+
 // The rest of the hook, for an opcode some loop of the table starts with.
 // Kept out of line so that the hook's common path saves no registers.
 __attribute__((noinline)) void TrySkip(eZ80& cpu, eTape& tape, const eCompiled* const* candidate)
@@ -323,24 +354,10 @@ __attribute__((noinline)) void TrySkip(eZ80& cpu, eTape& tape, const eCompiled* 
 		const eCompiled& c = **candidate;
 		if(in_page && (first & c.care[0]) != c.want[0])
 			continue;
-		const ePattern& p = *c.pattern;
 		if(!Matches(c, cpu, pc))
 			continue;
 		tape.HookFound();
-		switch(p.action)
-		{
-		case DELAY_A:
-			SkipDelay(cpu, p, cpu.a);
-			break;
-		case DELAY_B:
-			SkipDelay(cpu, p, cpu.b);
-			break;
-		case EDGE_UP:
-		case EDGE_DOWN:
-			tape.LoaderPass(cpu.t);
-			SkipEdgeWait(cpu, tape, p);
-			break;
-		}
+		c.skip(cpu, tape);
 		return;
 	}
 }
