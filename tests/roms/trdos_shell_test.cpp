@@ -763,3 +763,21 @@ TEST_P(DiskTypes, ModeByteFromTheSystemSector)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, DiskTypes, ::testing::Values(0x16, 0x17, 0x18, 0x19));
+// CAT from a boot program: every file on a line of its own, nothing
+// printed in front of the first.
+TEST(Catalogue, EachFileOnItsOwnLine)
+{
+	for(eDos dos : { DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
+	{
+		eDosRun run(dos, { BasicFile("boot", Line(10, DosCommand(Tok(T_CAT))) +
+				Line(20, Tok(T_POKE) + Number(RESULT_DONE) + Text(",") + Number(DONE_MARK)), 10),
+			CodeFile("a", 0x9000, eBytes(10, 1)), CodeFile("bigger", 0x9000, eBytes(3000, 1)) });
+		if(!run.ready)
+			continue;
+		run.ColdStart();
+		ASSERT_TRUE(run.RunToDone(1500)) << DosName(dos);
+		const std::string screen = "\n" + run.Screen();
+		for(const char* line : { "\nboot     <B> 1 ", "\na        <C> 1 ", "\nbigger   <C> 12 " })
+			EXPECT_NE(std::string::npos, screen.find(line)) << DosName(dos) << ": " << line + 1 << "\n" << screen;
+	}
+}
