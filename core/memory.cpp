@@ -1,5 +1,6 @@
 #include "core/memory.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/state_stream.h"
@@ -20,9 +21,12 @@ void eMemory::MapCode(int window)
 {
 	enum { WINDOW_BLOCKS = PAGE_SIZE / BLOCK_SIZE };
 	const byte* page = read[window];
+	const ptrdiff_t start = ptrdiff_t(window) * PAGE_SIZE;
+	const bool mapped = page && page - base >= start && page - base < ptrdiff_t(P_AMOUNT) * PAGE_SIZE;
+	const byte* const view = mapped ? page - start : nullptr;
 	const int first = window * WINDOW_BLOCKS;
 	for(int b = first; b < first + WINDOW_BLOCKS; ++b)
-		code[b] = page && (b < trap_first || b > trap_last) ? page + (b - first) * BLOCK_SIZE : nullptr;
+		code[b] = b < trap_first || b > trap_last ? view : nullptr;
 }
 
 void eMemory::TrapFetches(int first, int last)

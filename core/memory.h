@@ -62,8 +62,11 @@ public:
 
 	byte* read[4];
 	byte* write[4];
-	// code[pc >> 8][pc & 0xFF] is the byte at pc, as read[] has it; null in a
-	// trapped block and in a window read[] was set for without Select.
+	// code[pc >> 8][pc] is the byte at pc, as read[] has it: each entry is
+	// its window's page less the window's start, so the address needs no
+	// mask. Null in a trapped block, in a window read[] was set for without
+	// Select, and for a window w holding one of the first w pages (no pointer
+	// that far before the block).
 	const byte* code[BLOCKS];
 
 private:

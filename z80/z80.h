@@ -83,7 +83,7 @@ public:
 			StepTrapped();
 			return;
 		}
-		const byte op = block[pc & (eMemory::BLOCK_SIZE - 1)];
+		const byte op = block[pc];
 		++pc;
 		++r_low;
 		t += OPCODE_FETCH_TACTS;

@@ -188,12 +188,23 @@ TEST_F(PagingFixture, FetchViewTrapsWhereTheRomSwitches)
 				if(!switches)
 				{
 					for(int i : {0, 0x34, 0xFF})
-						ASSERT_EQ(memory.Read(word(addr + i)), memory.code[b][i]) << page << " " << std::hex << addr + i;
+						ASSERT_EQ(memory.Read(word(addr + i)), memory.code[b][addr + i]) << page << " " << std::hex << addr + i;
 				}
 			}
-			EXPECT_EQ(byte(0x40 + bank), page == 3 ? memory.Read(0xD234) : memory.code[0xD2][0x34]);
+			EXPECT_EQ(byte(0x40 + bank), page == 3 ? memory.Read(0xD234) : memory.code[0xD2][0xD234]);
 		}
 	}
+	// A state may put a ROM page into a RAM window: a page that lies less
+	// far into memory than the window's start gets no view (the CPU then
+	// fetches through read[]); one that lies far enough gets one.
+	rom.SetPage(eMemory::P_ROM_128);
+	memory.Select(3, eMemory::P_ROM_SYS);
+	EXPECT_EQ(nullptr, memory.code[0xC0]);
+	EXPECT_EQ(nullptr, memory.code[0xFF]);
+	memory.Select(2, eMemory::P_ROM_SYS);
+	ASSERT_NE(nullptr, memory.code[0x80]);
+	EXPECT_EQ(memory.Get(eMemory::P_ROM_SYS)[0x123], memory.code[0x81][0x8123]);
+	EXPECT_EQ(memory.Read(0x8123), memory.code[0x81][0x8123]);
 }
 
 TEST_F(PagingFixture, PageOfUnknownPointerIsMinusOne)
