@@ -41,8 +41,8 @@ bool Differ(const byte* a, const byte* b)
 	const uint64_t* x = static_cast<const uint64_t*>(__builtin_assume_aligned(static_cast<const void*>(a), 8));
 	const uint64_t* y = static_cast<const uint64_t*>(__builtin_assume_aligned(static_cast<const void*>(b), 8));
 	uint64_t any = 0;
-	for(size_t i = 0; i < BLOCK / 8; ++i)
-		any |= x[i] ^ y[i];
+	for(size_t i = 0; i < BLOCK / 8; i += 2)
+		any |= (x[i] ^ y[i]) | (x[i + 1] ^ y[i + 1]);
 	return any != 0;
 }
 }
