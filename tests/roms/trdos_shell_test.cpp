@@ -781,3 +781,38 @@ TEST(Catalogue, EachFileOnItsOwnLine)
 			EXPECT_NE(std::string::npos, screen.find(line)) << DosName(dos) << ": " << line + 1 << "\n" << screen;
 	}
 }
+// A command with little free memory left under RAMTOP: where TR-DOS
+// cannot make room for its sector buffer BASIC stops with "Out of
+// memory"; the built-in system must stop the same way rather than put its
+// buffer over BASIC's workspace, and work where TR-DOS works.
+class LittleRoom : public ::testing::TestWithParam<int> {};
+
+TEST_P(LittleRoom, OutOfMemoryOrLoaded)
+{
+	const int ramtop = GetParam();
+	const bool fits = ramtop >= 24420;
+	const std::vector<eDiskFile> files = {
+		BasicFile("boot", Line(10, Tok(T_CLEAR) + Number(ramtop) + Text(":") +
+			DosCommand(Tok(T_LOAD) + Quoted("c") + Tok(T_CODE) + Text("50000"))) +
+			Line(20, Tok(T_POKE) + Number(RESULT_DONE) + Text(",") + Number(DONE_MARK)), 10),
+		CodeFile("c", 50000, eBytes{ 1, 2, 3 }) };
+	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
+	{
+		eDosRun run(dos, files);
+		if(!run.ready)
+			continue;
+		run.ColdStart();
+		EXPECT_EQ(fits, run.RunToDone(fits ? 600 : 300)) << DosName(dos) << "\n" << run.Screen();
+		if(fits)
+		{
+			EXPECT_EQ(3, run.m.Memory()->Read(50002)) << DosName(dos);
+		}
+		else
+		{
+			EXPECT_EQ(0x03, run.m.Memory()->Read(23610) & 0x7F) << DosName(dos) << ": report 4\n" << run.Screen();
+			EXPECT_EQ(0, run.m.Memory()->Read(50002)) << DosName(dos);
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Ramtops, LittleRoom, ::testing::Values(24000, 24100, 24200, 24280, 24420, 24600));
