@@ -186,7 +186,7 @@ NO_AUTOSTART	equ 0x8000
 MAX_LINE	equ 0x4000
 
 BUFFER_SIZE	equ 256
-DOS_STACK	equ 80			; room for this system's stack above the buffer
+DOS_STACK	equ 112			; room for this system's stack above the buffer
 STACK_RESERVE	equ 80			; stack kept free below the buffer
 
 ; ------------------------------------------------------------------------
