@@ -91,11 +91,13 @@ public:
 	}
 	// Step where the fetch traps: the ROM switch test, then the fetch.
 	void StepTrapped();
+	// Step with the hook first; only while a hook is in. The ROM switch
+	// acts only where the fetch traps, as in Step.
 	void StepWithHook()
 	{
-		rom.CheckDosSwitch(pc);
-		if(step_hook)
-			step_hook(this, step_context);
+		if(!code[pc >> 8])
+			rom.CheckDosSwitch(pc);
+		step_hook(this, step_context);
 		const byte op = Fetch();
 		normal_ops[op](*this);
 	}
