@@ -31,6 +31,10 @@ enum
 	RQ_DRQ = 0x40,
 	RQ_INTRQ = 0x80,
 	RQ_UNUSED_BITS = 0x3F,   // read as 1
+	// Not lines: what a Force Interrupt left for INTRQ until the next
+	// command. Their bits read as 1 like the unused ones.
+	RQ_HELD = 0x01,          // INTRQ stays down
+	RQ_ON_INDEX = 0x02,      // INTRQ rises at the next index pulse
 };
 
 // System register bits.
@@ -57,6 +61,8 @@ enum
 	CMD_DELETED_MARK = 0x01,
 	CMD_WRITE = 0x20,        // Write Sector among the Type II commands
 	CMD_FORCE_INTERRUPT = 0xD0,
+	CMD_INTERRUPT_ON_INDEX = 0x04,    // Force Interrupt conditions
+	CMD_INTERRUPT_NOW = 0x08,
 };
 
 // Timing in T-states. The Beta interface clocks the controller at 1 MHz,
@@ -112,6 +118,11 @@ bool IsRestoreOrSeek(byte c) { return (c & 0xE0) == 0x00; }
 bool IsRestore(byte c) { return (c & 0xF0) == 0x00; }
 bool IsStepIn(byte c) { return (c & 0xE0) == 0x40; }
 bool IsStepOut(byte c) { return (c & 0xE0) == 0x60; }
+bool IsForceInterrupt(byte c) { return (c & 0xF0) == CMD_FORCE_INTERRUPT; }
+// Type I commands show the head's state in the status register, and so does
+// a Force Interrupt that found no command to end; Type II and III, and a
+// Force Interrupt that ended one of them, show the transfer's.
+bool TypeOneStatus(byte c) { return !(c & CMD_TYPE_II_III) || IsForceInterrupt(c); }
 
 bool OnDisk(const eFloppyDisk& disk, const eSectorRef* s)
 {
@@ -230,7 +241,7 @@ void eWD1793::IoRead(word port, byte* value, int tact)
 		requests &= byte(~RQ_DRQ);
 		// Under a Type I command the bit just cleared is INDEX, which the
 		// next catch-up sets again; DRQ stays as it is until a step.
-		if(!(command & CMD_TYPE_II_III))
+		if(TypeOneStatus(command))
 			quiet_span = 0;
 		break;
 	}
@@ -260,11 +271,9 @@ void eWD1793::IoWrite(word port, byte value, int tact)
 	switch(p)
 	{
 	case PORT_COMMAND:
-		if((value & 0xF0) == CMD_FORCE_INTERRUPT)
+		if(IsForceInterrupt(value))
 		{
-			status &= byte(~ST_BUSY);
-			state = S_IDLE;
-			requests = RQ_INTRQ;
+			ForceInterrupt(value);
 			break;
 		}
 		if(status & ST_BUSY)
@@ -373,7 +382,7 @@ qword eWD1793::QuietSpan() const
 	const eFloppyDrive& d = *drive;
 	if(d.motor_off && (system & SYS_HEAD_LOAD) && d.motor_off + 1 < until)
 		until = d.motor_off + 1;
-	if(!(command & CMD_TYPE_II_III) && d.disk && d.motor_off)
+	if((TypeOneStatus(command) || (requests & RQ_ON_INDEX)) && d.disk && d.motor_off)
 	{
 		const qword phase = now % REVOLUTION;
 		const qword edge = now - phase + (phase < INDEX_PULSE ? INDEX_PULSE : REVOLUTION);
@@ -394,26 +403,60 @@ void eWD1793::FollowDrive()
 		status &= byte(~ST_NOT_READY);
 	else
 		status |= ST_NOT_READY;
-	if(!(command & CMD_TYPE_II_III))
+	if(TypeOneStatus(command))
 	{
 		status &= byte(~(ST_INDEX | ST_TRACK0));
 		if(d.motor_off && (system & SYS_HEAD_LOAD))
 			status |= ST_HEAD_LOADED;
 		if(d.cylinder == 0)
 			status |= ST_TRACK0;
-		if(d.disk && d.motor_off && now % REVOLUTION < INDEX_PULSE)
+		if(IndexPulse())
 			status |= ST_INDEX;
 	}
 }
 
-// No command under way: INTRQ up, not busy.
+// Ends the command under way, if any, at once. Like any command write it
+// takes INTRQ down; without conditions (0xD0) it stays down until the next
+// command. A command ended this way leaves its status bits as they are; with
+// none running the status shows the drive as a Type I command would.
+void eWD1793::ForceInterrupt(byte value)
+{
+	if(state == S_IDLE)
+	{
+		command = value;
+		status = 0;
+		FollowDrive();
+	}
+	status &= byte(~(ST_BUSY | (TypeOneStatus(command) ? 0 : ST_DRQ)));
+	state = S_IDLE;
+	if(value & CMD_INTERRUPT_NOW)
+		requests = RQ_INTRQ;
+	else if(value & CMD_INTERRUPT_ON_INDEX)
+		requests = RQ_HELD | RQ_ON_INDEX;
+	else
+		requests = RQ_HELD;
+}
+
+// No command under way: INTRQ up, not busy, unless a Force Interrupt holds
+// INTRQ down (until an index pulse when it asked for one).
 void eWD1793::Idle()
 {
-	requests = RQ_INTRQ;
+	if((requests & RQ_ON_INDEX) && IndexPulse())
+		requests = RQ_INTRQ;
+	else if(requests & RQ_HELD)
+		requests = byte(requests & (RQ_HELD | RQ_ON_INDEX));
+	else
+		requests = RQ_INTRQ;
 	status &= byte(~ST_BUSY);
 	// The status DRQ bit follows the line; for Type I the bit is INDEX.
-	if(command & CMD_TYPE_II_III)
+	if(!TypeOneStatus(command))
 		status &= byte(~ST_DRQ);
+}
+
+bool eWD1793::IndexPulse() const
+{
+	const eFloppyDrive& d = *drive;
+	return d.disk && d.motor_off && now % REVOLUTION < INDEX_PULSE;
 }
 
 // Type II and III: busy at once, the 15 ms delay when the command asks for it.
@@ -692,13 +735,19 @@ void eWD1793::IdFound()
 void eWD1793::Reading()
 {
 	const eTrack* t = SelectTrack();
-	if(remaining)
+	if(remaining > 0)
 	{
 		LostData();
 		ReadNextByte(t);
 		return;
 	}
-	// One byte time after the last byte was offered.
+	// Read Sector ends once the two CRC bytes have passed the head too.
+	if(IsReadSector(command) && remaining == 0)
+	{
+		remaining = -1;
+		Wait(2 * qword(drive->byte_time), S_READING);
+		return;
+	}
 	if(IsReadSector(command))
 	{
 		const word stored = t ? word((t->At(position) << 8) | t->At(position + 1)) : word(~crc);

@@ -109,6 +109,9 @@ private:
 	qword QuietSpan() const;
 	void FollowDrive();
 	void Idle();
+	void ForceInterrupt(byte value);
+	// The index hole passes under the drive's sensor.
+	bool IndexPulse() const;
 	void CommandDelay();
 	void WriteTrackPrepare();
 	void Type1Start();

@@ -294,8 +294,9 @@ TEST_F(Ports, ReadSectorDeliversAByteEvery112TStates)
 			EXPECT_EQ(In(DATA, last_read), data[std::min(i + skipped, 255)]) << i;
 			i += skipped;
 		}
-		// The command ends one byte time after the last byte.
-		const qword end = std::max(first + 256 * BYTE, last_read);
+		// The command ends once the two CRC bytes after the last byte have
+		// passed the head.
+		const qword end = std::max(first + 258 * BYTE, last_read);
 		if(last_read < end - 1)
 		{
 			EXPECT_EQ(In(SYSTEM, end - 1) & INTRQ, 0);
@@ -713,13 +714,15 @@ TEST_F(Ports, ForceInterruptDuringARead)
 		}
 	}
 	EXPECT_EQ(last, data[9]);
+	// 0xD0 ends it without an interrupt.
 	Out(STATUS, 0xD0, t);
-	EXPECT_EQ(In(SYSTEM, t), 0xBF);
+	EXPECT_EQ(In(SYSTEM, t), 0x3F);
 	EXPECT_EQ(In(STATUS, t) & 0x01, 0);
 	// Nothing more arrives; the data register keeps the last byte.
 	EXPECT_EQ(In(SYSTEM, t + 5000) & DRQ, 0);
 	EXPECT_EQ(In(DATA, t + 5000), data[9]);
-	// Force Interrupt is taken while idle too, whatever its low bits.
+	// Force Interrupt is taken while idle too; with its immediate
+	// condition it interrupts.
 	Out(STATUS, 0xDF, t + 6000);
 	EXPECT_EQ(In(SYSTEM, t + 6000), 0xBF);
 }

@@ -198,8 +198,8 @@ TEST_F(Beta, ReadSectorByPollingDrq)
 		}
 		EXPECT_EQ(Peek(BUFFER, 256), data);
 		// Started just after the index: sector 9's ID passes at byte 510, then
-		// a byte every 112 T-states and the end 112 after the last.
-		const int expected = 510 * BYTE + 256 * BYTE;
+		// a byte every 112 T-states and the end after the two CRC bytes.
+		const int expected = 510 * BYTE + 258 * BYTE;
 		const int measured = Word(Peek(RESULT, 2)) * IDLE_POLL + 256 * BYTE_POLL;
 		EXPECT_NEAR(measured, expected, 3 * IDLE_POLL);
 	}
@@ -411,10 +411,11 @@ TEST_F(Beta, ForceInterruptDuringARead)
 	Load(a);
 	ASSERT_TRUE(Run());
 	EXPECT_EQ(Peek(BUFFER, 10), Bytes(data.begin(), data.begin() + 10));
-	EXPECT_EQ(Peek(RESULT), 0xBF);
+	// 0xD0 ends the read without an interrupt, and none comes later.
+	EXPECT_EQ(Peek(RESULT), 0x3F);
 	EXPECT_EQ(Peek(RESULT + 1) & 0x01, 0);
 	EXPECT_EQ(Peek(RESULT + 2), data[9]);
-	EXPECT_EQ(Peek(RESULT + 3), 0xBF);
+	EXPECT_EQ(Peek(RESULT + 3), 0x3F);
 }
 
 TEST_F(Beta, SystemPortDriveAndSideBits)
