@@ -3,6 +3,7 @@
 // flips (the menus blended in while one is open). It exists to count what a
 // frame costs the console: the emulation and the picture path together, with
 // nothing of SDL's own in it.
+#include "host/kept_frame.h"
 #include "host/picture.h"
 #include "platform/handler.h"
 #include "tools/headless_runner.h"
@@ -14,7 +15,7 @@ namespace
 {
 
 uint16_t display[xHost::PICTURE_PIXELS];
-bool whole = true;   // the display holds no picture yet, or one with the overlay in it
+xHost::eKeptFrame kept;
 
 void ConvertFrame()
 {
@@ -22,18 +23,14 @@ void ConvertFrame()
 	const uint8_t* picture = h->VideoData();
 	const uint32_t* overlay = h->OverlayData();
 	const int pitch = xHost::PICTURE_WIDTH * int(sizeof(display[0]));
+	const uint8_t* rows = kept.RowsToConvert(*h, overlay != nullptr);
 	if(overlay)
 	{
-		const xPlatform::eOverlayRows rows = h->OverlayRows();
-		xHost::BlendPicture(picture, overlay, display, pitch, rows.first, rows.end);
-		whole = true;
+		const xPlatform::eOverlayRows used = h->OverlayRows();
+		xHost::BlendPicture(picture, overlay, display, pitch, used.first, used.end, rows);
 	}
 	else
-	{
-		// The rows not drawn since the last conversion are on the display already.
-		xHost::ConvertPicture(picture, display, pitch, whole ? nullptr : h->VideoRowsDrawn());
-		whole = false;
-	}
+		xHost::ConvertPicture(picture, display, pitch, rows);
 	h->VideoRowsShown();
 }
 

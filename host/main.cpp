@@ -14,6 +14,7 @@
 // opened at start.
 #include "host/audio_pump.h"
 #include "host/frame_pacer.h"
+#include "host/kept_frame.h"
 #include "host/program_script.h"
 #include "host/pc_keys.h"
 #include "host/picture.h"
@@ -155,7 +156,7 @@ private:
 	bool audio_open = false;
 	eWindow window;
 	SDL_Surface* frame = nullptr;
-	bool frame_whole = true;   // the frame holds no picture yet, or one with the overlay in it
+	eKeptFrame kept;           // what of the frame needs converting again
 	SDL_Joystick* joystick = nullptr;
 	eAudioRing* ring = nullptr;
 	const eProgramScript& script;
@@ -422,18 +423,15 @@ void eSdlHost::UpdateVideo()
 		return;
 	if(SDL_LockSurface(frame) == 0)
 	{
+		// Rows where neither the picture nor the overlay changed are in the frame already.
+		const uint8_t* rows = kept.RowsToConvert(handler, overlay != nullptr);
 		if(overlay)
 		{
-			const eOverlayRows rows = handler.OverlayRows();
-			BlendPicture(picture, overlay, frame->pixels, frame->pitch, rows.first, rows.end);
-			frame_whole = true;
+			const eOverlayRows used = handler.OverlayRows();
+			BlendPicture(picture, overlay, frame->pixels, frame->pitch, used.first, used.end, rows);
 		}
 		else
-		{
-			// The rows not drawn since the last conversion are in the frame already.
-			ConvertPicture(picture, frame->pixels, frame->pitch, frame_whole ? nullptr : handler.VideoRowsDrawn());
-			frame_whole = false;
-		}
+			ConvertPicture(picture, frame->pixels, frame->pitch, rows);
 		handler.VideoRowsShown();
 		SDL_UnlockSurface(frame);
 	}

@@ -223,14 +223,37 @@ void ConvertPicture(const uint8_t* picture, void* pixels, int pitch, const uint8
 
 // A status line or a small dialog covers a few rows: the rest of the
 // picture costs no more than without the overlay.
-void BlendPicture(const uint8_t* picture, const uint32_t* overlay, void* pixels, int pitch, int first_row, int end_row)
+void BlendPicture(const uint8_t* picture, const uint32_t* overlay, void* pixels, int pitch, int first_row, int end_row,
+                  const uint8_t* rows)
 {
-	uint8_t* const rows = static_cast<uint8_t*>(pixels);
+	uint8_t* const display = static_cast<uint8_t*>(pixels);
 	const int first = Clamped(first_row);
 	const int end = Clamped(end_row) < first ? first : Clamped(end_row);
-	ConvertRows(picture, rows, pitch, 0, first);
-	BlendRows(picture, overlay, rows, pitch, first, end);
-	ConvertRows(picture, rows, pitch, end, PICTURE_HEIGHT);
+	// Rows from..to: plain above and below the overlay's, blended within.
+	auto span = [&](int from, int to) {
+		const int a = from < first ? first : from > end ? end : from;
+		const int b = to < first ? first : to > end ? end : to;
+		ConvertRows(picture, display, pitch, from, a < to ? a : to);
+		BlendRows(picture, overlay, display, pitch, a, b);
+		ConvertRows(picture, display, pitch, b > from ? b : from, to);
+	};
+	if(!rows)
+	{
+		span(0, PICTURE_HEIGHT);
+		return;
+	}
+	for(int y = 0; y < PICTURE_HEIGHT;)
+	{
+		if(!rows[y])
+		{
+			++y;
+			continue;
+		}
+		const int from = y;
+		while(y < PICTURE_HEIGHT && rows[y])
+			++y;
+		span(from, y);
+	}
 }
 
 }//namespace xHost

@@ -44,7 +44,8 @@ void ConvertPicture(const uint8_t* picture, void* pixels, int pitch, const uint8
 // first_row up to end_row (exclusive, clamped to the picture); the caller
 // vouches that the overlay is transparent in every other row, which is
 // converted as by ConvertPicture.
+// With rows, only the rows y where rows[y] is nonzero, as ConvertPicture.
 void BlendPicture(const uint8_t* picture, const uint32_t* overlay, void* pixels, int pitch,
-                  int first_row = 0, int end_row = PICTURE_HEIGHT);
+                  int first_row = 0, int end_row = PICTURE_HEIGHT, const uint8_t* rows = nullptr);
 
 }//namespace xHost

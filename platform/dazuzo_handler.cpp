@@ -280,10 +280,17 @@ const uint8_t* eDazuzoHandler::VideoRowsDrawn() const
 	return dazuzo ? dazuzo->Get<eUla>()->DrawnRows() : nullptr;
 }
 
+const uint8_t* eDazuzoHandler::OverlayRowsChanged() const
+{
+	return desktop ? desktop->ChangedRows() : nullptr;
+}
+
 void eDazuzoHandler::VideoRowsShown()
 {
 	if(dazuzo)
 		dazuzo->Get<eUla>()->ForgetDrawnRows();
+	if(desktop)
+		desktop->ForgetChangedRows();
 }
 
 const uint32_t* eDazuzoHandler::OverlayData() const

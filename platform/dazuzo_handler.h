@@ -45,6 +45,7 @@ public:
 	const uint8_t* VideoData() const override;
 	const uint32_t* OverlayData() const override;
 	const uint8_t* VideoRowsDrawn() const override;
+	const uint8_t* OverlayRowsChanged() const override;
 	void VideoRowsShown() override;
 	eOverlayRows OverlayRows() const override;
 	bool DialogOpen() const override { return desktop && desktop->DialogOpen(); }

@@ -98,6 +98,8 @@ public:
 	// that keeps its converted picture converts only the drawn ones. Null
 	// when the handler cannot tell: every row may have changed.
 	virtual const uint8_t* VideoRowsDrawn() const { return nullptr; }
+	// The same for the overlay: its rows changed since the last VideoRowsShown.
+	virtual const uint8_t* OverlayRowsChanged() const { return nullptr; }
 	virtual void VideoRowsShown() {}
 	// The overlay while anything is drawn on it (a dialog, a message), else null.
 	virtual const uint32_t* OverlayData() const = 0;

@@ -31,6 +31,10 @@ public:
 	virtual const uint32_t* Overlay() const = 0;
 	// The rows of it that hold anything but transparent pixels.
 	virtual eOverlayRows UsedRows() const { return eOverlayRows{0, SCREEN_HEIGHT}; }
+	// Per row, nonzero when it changed since ForgetChangedRows; null when
+	// not known: every row may have.
+	virtual const uint8_t* ChangedRows() const { return nullptr; }
+	virtual void ForgetChangedRows() {}
 };
 
 typedef eOnScreenUi* (*eOnScreenUiFactory)();

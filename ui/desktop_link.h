@@ -28,6 +28,8 @@ public:
 	void Update() override;
 	const uint32_t* Overlay() const override;
 	xPlatform::eOverlayRows UsedRows() const override;
+	const uint8_t* ChangedRows() const override { return xUi::ChangedRows(); }
+	void ForgetChangedRows() override { xUi::ForgetChangedRows(); }
 
 	eDesktop* Desktop() const { return desktop; }
 	eMainDialog* Main() const { return main; }

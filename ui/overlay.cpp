@@ -11,6 +11,7 @@ static uint32_t overlay[OVERLAY_WIDTH * OVERLAY_HEIGHT];
 // Per row, how many of its pixels are not transparent. Each write below
 // keeps it, so the used rows are known without reading the overlay.
 static uint16_t used[OVERLAY_HEIGHT];
+static uint8_t changed[OVERLAY_HEIGHT];
 
 const uint32_t* OverlayBuffer()
 {
@@ -21,6 +22,17 @@ void ClearOverlay()
 {
 	memset(overlay, 0, sizeof(overlay));
 	memset(used, 0, sizeof(used));
+	memset(changed, 1, sizeof(changed));
+}
+
+const uint8_t* ChangedRows()
+{
+	return changed;
+}
+
+void ForgetChangedRows()
+{
+	memset(changed, 0, sizeof(changed));
 }
 
 eRowRange UsedRows()
@@ -38,7 +50,10 @@ eRowRange UsedRows()
 // One pixel of row y becomes colour.
 static inline void Put(uint32_t* p, int y, uint32_t colour)
 {
+	if(*p == colour)
+		return;
 	used[y] = uint16_t(used[y] + (colour != kColourTransparent) - (*p != kColourTransparent));
+	changed[y] = 1;
 	*p = colour;
 }
 

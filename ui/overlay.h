@@ -40,6 +40,11 @@ struct eRowRange
 	int first, end;
 };
 eRowRange UsedRows();
+// Per row, nonzero when a pixel of it changed since ForgetChangedRows (every
+// row after ClearOverlay): a host that keeps its blended picture blends
+// again only these rows and those where the picture changed.
+const uint8_t* ChangedRows();
+void ForgetChangedRows();
 
 // Right and bottom are exclusive.
 struct eRect

@@ -270,3 +270,49 @@ TEST(ConvertPicture, OnlyTheRowsNamedAreConverted)
 			s.ExpectPaddingUntouched();
 		}
 }
+
+// With rows given, the blend converts only those: within the overlay's
+// rows blended, outside them plain; every other row keeps what it held.
+TEST(BlendPicture, OnlyTheRowsNamedAreConvertedAroundTheOverlayRows)
+{
+	std::vector<uint8_t> picture(PICTURE_PIXELS);
+	std::vector<uint32_t> overlay(PICTURE_PIXELS);
+	for(int i = 0; i < PICTURE_PIXELS; ++i)
+	{
+		picture[i] = uint8_t(i * 31 + i / 320);
+		overlay[i] = (i % 13 < 7) ? 0x01000000u * uint32_t(i % 9) + uint32_t(i * 2246822519u >> 8) : 0;
+	}
+	struct Case { const char* what; int first, end; std::vector<int> rows; };
+	const Case cases[] = {
+		{ "none named", 100, 140, {} },
+		{ "runs across both edges of the overlay", 100, 140, { 98, 99, 100, 101, 138, 139, 140, 141 } },
+		{ "only rows above and below it", 100, 140, { 0, 50, 99, 140, 239 } },
+		{ "only rows inside it", 100, 140, { 100, 120, 139 } },
+		{ "a run holding all of it", 100, 140, { 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105,
+		  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126,
+		  127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142 } },
+		{ "an empty overlay range", 120, 120, { 119, 120, 121 } },
+		{ "the first and last rows, overlay at the bottom", 226, 240, { 0, 225, 226, 239 } },
+	};
+	for(const Case& c : cases)
+		for(int pad : { 5, 6 })
+		{
+			SCOPED_TRACE(testing::Message() << c.what << ", pad " << pad);
+			std::vector<uint8_t> named(PICTURE_HEIGHT, 0);
+			for(int y : c.rows)
+				named[y] = 1;
+			Surface s(pad);
+			BlendPicture(picture.data(), overlay.data(), s.pixels.data(), s.pitch, c.first, c.end, named.data());
+			for(int y = 0; y < PICTURE_HEIGHT; ++y)
+				for(int x = 0; x < PICTURE_WIDTH; ++x)
+				{
+					const int i = y * PICTURE_WIDTH + x;
+					const bool blended = y >= c.first && y < c.end;
+					uint16_t want = uint16_t(Surface::SENTINEL);
+					if(named[y])
+						want = blended && overlay[i] ? BlendPixel(picture[i], overlay[i]) : palette16[picture[i] & INDEX_MASK];
+					ASSERT_EQ(s.At(x, y), want) << x << "," << y;
+				}
+			s.ExpectPaddingUntouched();
+		}
+}

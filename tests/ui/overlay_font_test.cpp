@@ -3,6 +3,8 @@
 // and the count of rows in use the host blends by.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/ui/overlay_probe.h"
 
 using namespace xUi;
@@ -196,6 +198,43 @@ TEST_F(OverlayTest, UsedRowsFollowWhatIsDrawnAndErased)
 	}
 	ClearOverlay();
 	EXPECT_EQ(UsedRows().first, UsedRows().end) << "clearing forgets every row";
+}
+
+// The rows a write changed are named until forgotten; writing what a pixel
+// holds already changes nothing; clearing names every row.
+TEST_F(OverlayTest, ChangedRowsNameTheRowsWhosePixelsChanged)
+{
+	auto changed = [] {
+		std::vector<int> rows;
+		for(int y = 0; y < OVERLAY_HEIGHT; ++y)
+			if(ChangedRows()[y])
+				rows.push_back(y);
+		return rows;
+	};
+	EXPECT_EQ(int(changed().size()), int(OVERLAY_HEIGHT)) << "clearing names every row";
+	ForgetChangedRows();
+	EXPECT_TRUE(changed().empty());
+	struct Step { const char* what; int op; eRect r; uint32_t colour; std::vector<int> rows; };
+	const Step steps[] = {
+		{ "a fill", 0, eRect(0, 10, 5, 13), kColourDialog, { 10, 11, 12 } },
+		{ "the same fill again", 0, eRect(0, 10, 5, 13), kColourDialog, {} },
+		{ "a fill reaching one new pixel", 0, eRect(0, 12, 6, 13), kColourDialog, { 12 } },
+		{ "a repaint over it", 1, eRect(0, 11, 2, 12), kColourFocus, { 11 } },
+		{ "text", 2, eRect(0, 100, 6, 106), 0, { 100, 101, 102, 103, 104 } },
+		{ "erased", 0, eRect(0, 0, 320, 240), kColourTransparent, { 10, 11, 12, 100, 101, 102, 103, 104 } },
+	};
+	for(const Step& st : steps)
+	{
+		SCOPED_TRACE(st.what);
+		ForgetChangedRows();
+		if(st.op == 0)
+			st.r.Fill(st.colour);
+		else if(st.op == 1)
+			st.r.Repaint(st.colour, kColourText);
+		else
+			st.r.DrawText("M");
+		EXPECT_EQ(changed(), st.rows);
+	}
 }
 
 TEST_F(OverlayTest, FontSizeReportsTheCell)
