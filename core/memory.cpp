@@ -68,9 +68,10 @@ bool eMemory::LoadState(eStateReader& in, bool apply)
 	const int ram_pages = in.U8();
 	in.Check(ram_pages == RAM_PAGES_128K || ram_pages == RAM_PAGES);
 	// Window 0 holds what the ROM device chose; it is never a RAM page here.
+	// Windows 1-3 are RAM: a ROM page there would be writable through them.
 	in.Check(pages[0] < P_RAM0);
 	for(int w = 1; w < 4; ++w)
-		in.Check(pages[w] < P_RAM0 + ram_pages);
+		in.Check(pages[w] >= P_RAM0 && pages[w] < P_RAM0 + ram_pages);
 	const size_t ram = size_t(ram_pages) * PAGE_SIZE;
 	if(!apply)
 	{

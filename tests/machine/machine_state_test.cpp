@@ -1,5 +1,7 @@
 // Protects the full machine state: a machine restored from a state taken at
 // an awkward moment runs on exactly as the original, picture, sound and RAM.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "machine/machine_state.h"
@@ -277,6 +279,34 @@ TEST(MachineState, Memory512kTravels)
 	ASSERT_TRUE(b->LoadState(small.data(), small.size()));
 	EXPECT_FALSE(b->Memory512k());
 	EXPECT_EQ(b->StateSize(), size_128k);
+}
+
+// The RAM windows of a state must name RAM pages: a ROM page there would be
+// writable through that window and the machine's ROM changed for good.
+TEST(MachineState, RomPagesInRamWindowsAreRefused)
+{
+	std::unique_ptr<eDazuzo> a(new eDazuzo);
+	const Bytes good = Save(*a, false);
+	const char tag[] = "MEM ";
+	const auto mem = std::search(good.begin(), good.end(), tag, tag + 4);
+	ASSERT_NE(mem, good.end());
+	// Tag, section version, length, then the page of each window.
+	const size_t pages_at = size_t(mem - good.begin()) + 4 + 2 + 4;
+	ASSERT_TRUE(a->LoadState(good.data(), good.size()));
+	for(int window = 1; window < 4; ++window)
+	{
+		for(int rom = eMemory::P_ROM_128; rom <= eMemory::P_ROM_DOS; ++rom)
+		{
+			Bytes bad = good;
+			ASSERT_GE(bad[pages_at + size_t(window)], eMemory::P_RAM0) << window;
+			bad[pages_at + size_t(window)] = byte(rom);
+			std::unique_ptr<eDazuzo> b(new eDazuzo);
+			const Bytes before = Save(*b, false);
+			EXPECT_FALSE(b->LoadState(bad.data(), bad.size())) << "window " << window << " page " << rom;
+			EXPECT_EQ(Save(*b, false), before) << "window " << window << " page " << rom;
+			EXPECT_GE(b->Memory()->PageOf(window), eMemory::P_RAM0);
+		}
+	}
 }
 
 // TurboSound and the Covox: the second chip mid-tone, the chip select and
