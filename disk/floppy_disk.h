@@ -35,6 +35,14 @@ struct eTrack
 	void Write(int position, byte value, bool mark);
 	int Wrap(int position) const
 	{
+		// Positions are rarely more than a turn off the track: no division
+		// (a library call on the console) for those.
+		if(position >= 0 && position < length)
+			return position;
+		if(position >= length && position - length < length)
+			return position - length;
+		if(position < 0 && position + length >= 0)
+			return position + length;
 		position %= length;
 		return position < 0 ? position + length : position;
 	}

@@ -117,7 +117,9 @@ void eFloppyDrive::Seek(int c, int s)
 	// speed of a standard one.
 	const eTrack* t = Track();
 	const int length = t ? t->length : eFloppyDisk::TRACK_LENGTH;
-	byte_time = CLOCK / (REVOLUTIONS * length);
+	// Standard tracks divide by a constant: no library call on the console.
+	byte_time = length == eFloppyDisk::TRACK_LENGTH ? CLOCK / (REVOLUTIONS * eFloppyDisk::TRACK_LENGTH)
+	                                               : CLOCK / (REVOLUTIONS * length);
 }
 
 eSectorRef* eFloppyDrive::FindSector(int c, int s, int number)

@@ -68,8 +68,9 @@ enum
 // Timing in T-states. The Beta interface clocks the controller at 1 MHz,
 // half the datasheet's reference clock: every delay the chip counts itself
 // (step rate, head settle, the E flag's delay) takes twice its 2 MHz figure.
-const qword REVOLUTION = 700000;
+const dword REVOLUTION = 700000;
 const qword INDEX_PULSE = 14000;
+const dword STANDARD_BYTE_TIME = eFloppyDrive::CLOCK / (eFloppyDrive::REVOLUTIONS * eFloppyDisk::TRACK_LENGTH);
 const qword MOTOR_RUN_ON = 7000000;
 const qword NO_DISK_WAIT = 7000000;
 // A Type I command decodes and compares before its first step pulse (or
@@ -384,7 +385,7 @@ qword eWD1793::QuietSpan() const
 		until = d.motor_off + 1;
 	if((TypeOneStatus(command) || (requests & RQ_ON_INDEX)) && d.disk && d.motor_off)
 	{
-		const qword phase = now % REVOLUTION;
+		const qword phase = index_phase.Of(now, REVOLUTION);
 		const qword edge = now - phase + (phase < INDEX_PULSE ? INDEX_PULSE : REVOLUTION);
 		if(edge < until)
 			until = edge;
@@ -456,7 +457,7 @@ void eWD1793::Idle()
 bool eWD1793::IndexPulse() const
 {
 	const eFloppyDrive& d = *drive;
-	return d.disk && d.motor_off && now % REVOLUTION < INDEX_PULSE;
+	return d.disk && d.motor_off && index_phase.Of(now, REVOLUTION) < INDEX_PULSE;
 }
 
 // Type II and III: busy at once, the 15 ms delay when the command asks for it.
@@ -476,12 +477,12 @@ void eWD1793::WriteTrackPrepare()
 		state = S_IDLE;
 		return;
 	}
-	const qword turn = qword(TrackLength(SelectTrack())) * qword(drive->byte_time);
+	const dword turn = dword(TrackLength(SelectTrack())) * dword(drive->byte_time);
 	crc_start = -1;
 	position = 0;
 	remaining = TrackLength(drive->Track());
 	// Writing starts at the index hole.
-	Wait(turn ? turn - next % turn : 0, S_WRITING_TRACK);
+	Wait(turn ? turn - track_phase.Of(next, turn) : 0, S_WRITING_TRACK);
 }
 
 // Type I: busy, the motor on, then Restore / Seek compare the track while the
@@ -584,8 +585,8 @@ void eWD1793::CommandStart()
 		position = 0;
 		remaining = TrackLength(t);
 		// Reading starts at the index hole.
-		const qword turn = qword(remaining) * qword(drive->byte_time);
-		Wait(turn ? turn - next % turn : 0, S_READING);
+		const dword turn = dword(remaining) * dword(drive->byte_time);
+		Wait(turn ? turn - track_phase.Of(next, turn) : 0, S_READING);
 	}
 	else
 		state = S_IDLE;
@@ -600,8 +601,10 @@ void eWD1793::FindNextId()
 	if(d.disk && d.motor_off && t && t->sector_count && d.byte_time)
 	{
 		const int length = t->length;
-		const qword b = qword(d.byte_time);
-		const int head = int((next % (qword(length) * b)) / b);
+		const dword b = dword(d.byte_time);
+		const dword phase = track_phase.Of(next, dword(length) * b);
+		// Standard tracks divide by a constant: a multiplication.
+		const int head = int(b == STANDARD_BYTE_TIME ? phase / STANDARD_BYTE_TIME : phase / b);
 		int best = length + 1;
 		for(int i = 0; i < t->sector_count; ++i)
 		{
@@ -614,7 +617,7 @@ void eWD1793::FindNextId()
 				found = &t->sectors[i];
 			}
 		}
-		wait = b * qword(best);
+		wait = qword(b) * qword(best);
 	}
 	next += wait;
 	if(d.disk && next > search_end)

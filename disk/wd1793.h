@@ -19,6 +19,7 @@
 #include "core/frame_clock.h"
 #include "core/state_stream.h"
 #include "disk/floppy_drive.h"
+#include "disk/turn_phase.h"
 
 class eRom;
 
@@ -148,6 +149,10 @@ private:
 	// change nothing; 0 when the last access changed something.
 	qword quiet_from;
 	qword quiet_span;
+	// The index hole's phase (of now) and the track's (of next): caches,
+	// right for any time.
+	mutable eTurnPhase index_phase;
+	eTurnPhase track_phase;
 	eState state;
 	eState next_state;
 	byte command;
