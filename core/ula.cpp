@@ -348,11 +348,14 @@ bool eUla::LoadState(eStateReader& in, bool apply)
 	const int index = in.U16();
 	in.Check(new_border < 8 && flash < FLASH_FRAMES);
 	// The drawing position must lie in its segment, and on a byte boundary
-	// within paper: the raster walk relies on both.
-	if(in.Check(index < SEGMENT_COUNT - 1 && tact >= 0))
+	// within paper: the raster walk relies on both. A ray past the last
+	// visible row stands on the list's end mark, which has no segment after
+	// it: its position is that mark's own T-state.
+	if(in.Check(index < SEGMENT_COUNT && tact >= 0))
 	{
 		const eSegment& s = segments[index];
-		in.Check(tact >= s.tact && tact <= segments[index + 1].tact);
+		const bool last = index == SEGMENT_COUNT - 1;
+		in.Check(tact >= s.tact && (last || tact <= segments[index + 1].tact));
 		in.Check(s.kind != S_PAPER || (tact - s.tact) % 4 == 0);
 	}
 	if(!in.Ok() || !apply)

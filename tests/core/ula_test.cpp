@@ -449,4 +449,46 @@ TEST_F(UlaFixture, DrawnRowsNameWhatChanged)
 	}
 }
 
+// A state taken at any moment of a frame loads back and the ray goes on from
+// where it stood: in the paper, on its edges, past the last visible row and
+// past the frame's end (where the walk has reached the list's last entry).
+TEST_F(UlaFixture, StateAtAnyPointOfTheFrameLoadsBack)
+{
+	const struct
+	{
+		const char* name;
+		int tact;
+	} cases[] = {
+		{"frame start", 0},
+		{"first border row", kRow0 + 3},
+		{"paper byte", PaperTact(10, 7) + 1},
+		{"last paper byte of a line", PaperTact(100, 31) + 2},
+		{"right border", PaperTact(100, 32) + 5},
+		{"retrace", kRow0 + 50 * eUla::LINE_TACTS + eUla::WIDTH / 2 + 10},
+		{"last visible T-state", 66292},
+		{"after the last row", 66300},
+		{"frame end", 71680},
+	};
+	for(const auto& c : cases)
+	{
+		eMemory m2;
+		eUla a{&memory}, b{&m2};
+		a.Init();
+		b.Init();
+		a.Border(3);
+		a.UpdateRay(c.tact);
+		byte buffer[64];
+		eStateWriter out(buffer, sizeof(buffer));
+		a.SaveState(out);
+		eStateReader in(buffer, out.Size());
+		ASSERT_TRUE(b.LoadState(in, true)) << c.name;
+		EXPECT_EQ(a.RenderedTact(), b.RenderedTact()) << c.name;
+		// Both go on to draw the rest of the frame alike.
+		a.UpdateRay(INT_MAX - 1);
+		b.UpdateRay(INT_MAX - 1);
+		EXPECT_EQ(a.RenderedTact(), b.RenderedTact()) << c.name;
+	}
+}
+
+
 } // namespace
