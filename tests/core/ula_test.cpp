@@ -15,6 +15,18 @@ namespace {
 
 const int kRow0 = eUla::FIRST_ROW_TACT; // 12597
 
+// A small repeatable random source for the tests that change the screen
+// and the border at arbitrary moments: next(range) is below range.
+struct eRandom
+{
+	dword seed;
+	dword operator()(dword range)
+	{
+		seed = seed * 1103515245u + 12345u;
+		return (seed >> 8) % range;
+	}
+};
+
 struct UlaFixture : ::testing::Test
 {
 	eMemory memory;
@@ -245,11 +257,7 @@ TEST_F(UlaFixture, WriteAfterTheRayShowsThisFrameBeforeItNextFrame)
 // screen memory shows, worked out here from the colours alone.
 TEST_F(UlaFixture, RedrawnPictureAlwaysMatchesScreenMemory)
 {
-	dword seed = 12345;
-	auto next = [&seed](dword range) {
-		seed = seed * 1103515245u + 12345u;
-		return (seed >> 8) % range;
-	};
+	eRandom next{ 12345 };
 	// Flashing and bright cells on both screens from the start.
 	for(int i = 0; i < 0x1B00; ++i)
 	{
@@ -312,11 +320,7 @@ namespace {
 // or before its moment, two pixels per T-state from the row's start.
 TEST_F(UlaFixture, RedrawnBorderAlwaysMatchesItsChanges)
 {
-	dword seed = 777;
-	auto next = [&seed](dword range) {
-		seed = seed * 1103515245u + 12345u;
-		return (seed >> 8) % range;
-	};
+	eRandom next{ 777 };
 	const int first = kRow0, last = kRow0 + eUla::HEIGHT * eUla::LINE_TACTS;
 	byte colour = 0;
 	ula.Border(0);
@@ -372,11 +376,7 @@ namespace {
 // no change names none.
 TEST_F(UlaFixture, RowsNotNamedAsDrawnKeepTheirPixels)
 {
-	dword seed = 4242;
-	auto next = [&seed](dword range) {
-		seed = seed * 1103515245u + 12345u;
-		return (seed >> 8) % range;
-	};
+	eRandom next{ 4242 };
 	for(int i = 0; i < 0x1B00; ++i)
 	{
 		normal[i] = byte(next(256));

@@ -42,6 +42,17 @@ std::vector<qword> PollTimes(qword base, qword from, qword span)
 const qword bases[] = {0, TWO_32 - 3 * qword(REVOLUTION) - 123457, TWO_32 - TWO_32 % REVOLUTION - 5, TWO_32,
                        TWO_32 + 1, 3 * TWO_32 + 350000, qword(1) << 45};
 
+// A machine with TR-DOS paged, a formatted disk in drive A and its clock
+// started at `base`.
+std::unique_ptr<eDazuzo> MachineAt(qword base)
+{
+	std::unique_ptr<eDazuzo> m(new eDazuzo);
+	m->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
+	m->Get<eWD1793>()->Drive(0).NewTrdosDisk();
+	m->RestoreT(base);
+	return m;
+}
+
 struct Turn : Ports
 {
 	// The status register's INDEX bit over one and a half turns.
@@ -59,10 +70,7 @@ TEST_F(Turn, IndexPulseFollowsTheTurnAtEveryMoment)
 {
 	for(qword base : bases)
 	{
-		machine.reset(new eDazuzo);
-		machine->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
-		machine->Get<eWD1793>()->Drive(0).NewTrdosDisk();
-		machine->RestoreT(base);
+		machine = MachineAt(base);
 		qword t = 0;
 		Spin(t);
 		ExpectIndexPulses(*machine, base, t + 1, "after a Restore");
@@ -75,10 +83,7 @@ TEST_F(Turn, ReadAddressFindsTheSectorUnderTheHead)
 {
 	for(qword base : bases)
 	{
-		machine.reset(new eDazuzo);
-		machine->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
-		machine->Get<eWD1793>()->Drive(0).NewTrdosDisk();
-		machine->RestoreT(base);
+		machine = MachineAt(base);
 		qword t = 0;
 		Spin(t);
 		for(qword offset : {qword(0), qword(1), qword(IdPos(3) * BYTE), qword(IdPos(15) * BYTE + 1), qword(REVOLUTION - 1)})
@@ -110,10 +115,7 @@ TEST_F(Turn, StateLoadedMidTurnKeepsTheIndexPulses)
 {
 	for(qword base : {TWO_32 + 333333, TWO_32 - 12345, qword(REVOLUTION) / 2})
 	{
-		std::unique_ptr<eDazuzo> saved(new eDazuzo);
-		saved->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
-		saved->Get<eWD1793>()->Drive(0).NewTrdosDisk();
-		saved->RestoreT(base);
+		std::unique_ptr<eDazuzo> saved = MachineAt(base);
 		saved->Devices().Out(SYSTEM, SIDE_0, 0);
 		saved->Devices().Out(STATUS, 0x00, 10);
 		saved->Devices().In(STATUS, 200000);
@@ -124,10 +126,7 @@ TEST_F(Turn, StateLoadedMidTurnKeepsTheIndexPulses)
 		saved->Get<eWD1793>()->SaveState(out);
 
 		// The loading machine's controller has seen a far later moment.
-		machine.reset(new eDazuzo);
-		machine->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
-		machine->Get<eWD1793>()->Drive(0).NewTrdosDisk();
-		machine->RestoreT(3 * TWO_32 + 4321);
+		machine = MachineAt(3 * TWO_32 + 4321);
 		qword t = 0;
 		Spin(t);
 		ExpectIndexPulses(*machine, 3 * TWO_32 + 4321, t + 1, "before the load");
