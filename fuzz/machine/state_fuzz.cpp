@@ -11,16 +11,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	static eDazuzo machine;
-	static std::vector<byte> before(machine.StateSize());
-	static std::vector<byte> after(machine.StateSize());
+	// An earlier input may have left the machine with 512K, which a reset
+	// keeps (it is a setting): the state's size follows the machine.
 	machine.Reset();
-	machine.SaveState(before.data(), before.size());
+	std::vector<byte> before(machine.StateSize());
+	if(!machine.SaveState(before.data(), before.size()))
+		abort();
 	if(machine.LoadState(data, size))
 		machine.Update();
 	else
 	{
-		machine.SaveState(after.data(), after.size());
-		if(after != before)
+		std::vector<byte> after(machine.StateSize());
+		if(!machine.SaveState(after.data(), after.size()) || after != before)
 			abort();
 	}
 	xStateFile::eBytes contents;
