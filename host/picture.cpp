@@ -196,6 +196,24 @@ int Clamped(int y)
 	return y < 0 ? 0 : y > PICTURE_HEIGHT ? PICTURE_HEIGHT : y;
 }
 
+// Calls f(from, to) for each run of rows flagged in rows[], so that a run
+// is converted as one stretch.
+template<class F> void ForEachRun(const uint8_t* rows, F f)
+{
+	for(int y = 0; y < PICTURE_HEIGHT;)
+	{
+		if(!rows[y])
+		{
+			++y;
+			continue;
+		}
+		const int from = y;
+		while(y < PICTURE_HEIGHT && rows[y])
+			++y;
+		f(from, y);
+	}
+}
+
 }//namespace
 
 void ConvertPicture(const uint8_t* picture, void* pixels, int pitch, const uint8_t* rows)
@@ -206,19 +224,7 @@ void ConvertPicture(const uint8_t* picture, void* pixels, int pitch, const uint8
 		ConvertRows(picture, display, pitch, 0, PICTURE_HEIGHT);
 		return;
 	}
-	// Runs of drawn rows, each converted as one stretch.
-	for(int y = 0; y < PICTURE_HEIGHT;)
-	{
-		if(!rows[y])
-		{
-			++y;
-			continue;
-		}
-		const int first = y;
-		while(y < PICTURE_HEIGHT && rows[y])
-			++y;
-		ConvertRows(picture, display, pitch, first, y);
-	}
+	ForEachRun(rows, [&](int from, int to) { ConvertRows(picture, display, pitch, from, to); });
 }
 
 // A status line or a small dialog covers a few rows: the rest of the
@@ -242,18 +248,7 @@ void BlendPicture(const uint8_t* picture, const uint32_t* overlay, void* pixels,
 		span(0, PICTURE_HEIGHT);
 		return;
 	}
-	for(int y = 0; y < PICTURE_HEIGHT;)
-	{
-		if(!rows[y])
-		{
-			++y;
-			continue;
-		}
-		const int from = y;
-		while(y < PICTURE_HEIGHT && rows[y])
-			++y;
-		span(from, y);
-	}
+	ForEachRun(rows, span);
 }
 
 }//namespace xHost
