@@ -638,8 +638,9 @@ bool eAY::LoadState(eStateReader& in, bool apply)
 	// Between frames the chip's ticks follow from the T-states exactly; a
 	// state where they do not would have the next frame run an arbitrary
 	// number of ticks. A 64-bit product of 32-bit totals: no overflow before
-	// 2^32 frames.
-	in.Check(new_tick == 0 && tacts < (qword(1) << 40) && ticks == tacts * rate / saved_clock);
+	// 2^32 frames. The clock is checked above, but a failed check does not
+	// stop reading: a zero clock must not reach the division.
+	in.Check(new_tick == 0 && tacts < (qword(1) << 40) && saved_clock != 0 && ticks == tacts * rate / saved_clock);
 	eStateReader renderer = in;
 	if(!LoadRendererState(in, false) || !apply)
 		return in.Ok();

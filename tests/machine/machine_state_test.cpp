@@ -309,6 +309,26 @@ TEST(MachineState, RomPagesInRamWindowsAreRefused)
 	}
 }
 
+// The AY section names the chip's clock; a state with a zero clock is
+// refused, never divided by.
+TEST(MachineState, AZeroAyClockIsRefused)
+{
+	std::unique_ptr<eDazuzo> a(new eDazuzo);
+	Bytes bad = Save(*a, false);
+	const char tag[] = "AY  ";
+	const auto ay = std::search(bad.begin(), bad.end(), tag, tag + 4);
+	ASSERT_NE(ay, bad.end());
+	// Tag, section version, length, the tick rate, then the clock.
+	const size_t clock_at = size_t(ay - bad.begin()) + 4 + 2 + 4 + 4;
+	ASSERT_NE(0, bad[clock_at] | bad[clock_at + 1] | bad[clock_at + 2] | bad[clock_at + 3]);
+	for(size_t k = 0; k < 4; ++k)
+		bad[clock_at + k] = 0;
+	std::unique_ptr<eDazuzo> b(new eDazuzo);
+	const Bytes before = Save(*b, false);
+	EXPECT_FALSE(b->LoadState(bad.data(), bad.size()));
+	EXPECT_EQ(Save(*b, false), before);
+}
+
 // TurboSound and the Covox: the second chip mid-tone, the chip select and
 // the DAC's level travel, and the restored machine sounds the same.
 TEST(MachineState, TurboSoundAndCovoxTravel)
