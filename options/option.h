@@ -31,12 +31,16 @@ public:
 	virtual int Order() const { return 0; }
 
 	bool InMenu() const { return in_menu; }
+	// Shown on the menu's "more settings" page, which keeps the menu itself
+	// to what players change often.
+	bool InSettingsPage() const { return in_settings_page; }
 	bool Stored() const { return stored; }
 
 protected:
-	eOptionB() : eRegistry<eOptionB>(this), in_menu(true), stored(false) {}
+	eOptionB() : eRegistry<eOptionB>(this), in_menu(true), in_settings_page(false), stored(false) {}
 
 	bool in_menu;
+	bool in_settings_page;
 	bool stored;
 };
 

@@ -43,6 +43,7 @@ public:
 		value = true;
 		stored = true;
 		in_menu = false;
+		in_settings_page = true;
 	}
 	const char* Name() const override { return "disk write-back"; }
 	int Order() const override { return 62; }

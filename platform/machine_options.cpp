@@ -50,7 +50,8 @@ public:
 	eOptionTapeAutoStart()
 	{
 		stored = true;
-		in_menu = false; // the menu stays as short as the screen allows
+		in_menu = false;
+		in_settings_page = true;
 		Set(true);
 	}
 	const char* Name() const override { return "tape auto-start"; }
@@ -69,8 +70,7 @@ public:
 
 // 128K or 512K of RAM. 512K pages through bits 6 and 7 of the paging port
 // too; programs that know nothing of it leave those bits 0, so the choice
-// takes effect at once, without a reset. Set in the settings file; the menu
-// stays as short as the screen allows.
+// takes effect at once, without a reset.
 static class eOptionMemory : public xOptions::eOptionInt
 {
 public:
@@ -78,6 +78,7 @@ public:
 	{
 		stored = true;
 		in_menu = false;
+		in_settings_page = true;
 	}
 	const char* Name() const override { return "memory"; }
 	int Order() const override { return ORDER_MEMORY; }
@@ -140,7 +141,7 @@ public:
 
 // The Pentagon's add-ons, both on by default: software that knows nothing
 // of them never writes what they answer to (0xFE or 0xFF to the AY's select
-// port, anything to port 0xFB). Set in the settings file.
+// port, anything to port 0xFB).
 class eOptionHardware : public xOptions::eOptionBool
 {
 public:
@@ -149,6 +150,7 @@ public:
 	{
 		stored = true;
 		in_menu = false;
+		in_settings_page = true;
 		Set(true);
 	}
 	const char* Name() const override { return name; }

@@ -149,7 +149,8 @@ public:
 	eOptionAutoLoad()
 	{
 		stored = true;
-		in_menu = false; // the menu stays as short as the screen allows
+		in_menu = false;
+		in_settings_page = true;
 		Set(true);
 	}
 	const char* Name() const override { return "auto-load"; }

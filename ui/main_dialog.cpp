@@ -139,6 +139,7 @@ void eMainDialog::Update()
 		case SAVE_SLOTS_ID: c = new eStateSlotsDialog(true); break;
 		case LOAD_SLOTS_ID: c = new eStateSlotsDialog(false); break;
 		case REMAP_ID: c = new eRemapDialog; break;
+		case SETTINGS_ID: c = new eMenu(true); break;
 		default: break;
 		}
 		if(c)

@@ -59,7 +59,7 @@ void eMenu::Init()
 	int n = 0;
 	for(xOptions::eOptionB* o = xOptions::eOptionB::First(); o && n < MAX_CHILDREN; o = o->Next())
 	{
-		if(!o->InMenu())
+		if(settings ? !o->InSettingsPage() : !o->InMenu())
 			continue;
 		eOptionButton* b = new eOptionButton(o);
 		b->id = uint8_t(n);

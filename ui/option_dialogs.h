@@ -1,6 +1,6 @@
 // The menu's entries that open a dialog of their own: the save slots to save
-// into or load from, the button mapping, the tape's blocks and the help
-// page. Pressing one asks the main dialog to replace the menu by its dialog
+// into or load from, the button mapping, the tape's blocks, the page of more
+// settings and the help page. Pressing one asks the main dialog to replace the menu by its dialog
 // at the next frame; none is stored.
 #pragma once
 
@@ -45,6 +45,7 @@ enum eDialogId
 	SAVE_SLOTS_ID = 6,
 	LOAD_SLOTS_ID = 7,
 	REMAP_ID = 8,
+	SETTINGS_ID = 9,
 };
 
 // The dialog asked for since the last call, 0 for none; the request is taken.

@@ -89,24 +89,27 @@ protected:
 
 TEST_F(PlatformOptions, MenuOrderFlagsAndDefaults)
 {
-	struct Case { const char* name; int order; bool in_menu; bool stored; const char* value; };
+	struct Case { const char* name; int order; bool in_menu; bool in_settings_page; bool stored; const char* value; };
 	const Case cases[] = {
-		{ "last file", 0, false, true, "/" },
-		{ "joystick", 10, true, true, "kempston" },
-		{ "sound", 20, true, true, "ay" },
-		{ "sound chip", 24, true, true, "ay" },
-		{ "ay stereo", 25, true, true, "abc" },
-		{ "turbo sound", 26, false, true, "on" },
-		{ "covox", 27, false, true, "on" },
-		{ "volume", 30, true, true, "50%" },
-		{ "tape", 40, true, false, "no tape" },
-		{ "fast tape", 50, true, false, "off" },
-		{ "drive", 60, true, false, "A" },
-		{ "mode 48k", 65, true, true, "off" },
-		{ "memory", 66, false, true, "128k" },
-		{ "pause", 70, true, false, "off" },
-		{ "reset", 80, true, false, "<null>" },
-		{ "quit", 100, true, false, "<null>" },
+		{ "last file", 0, false, false, true, "/" },
+		{ "joystick", 10, true, false, true, "kempston" },
+		{ "sound", 20, true, false, true, "ay" },
+		{ "sound chip", 24, true, false, true, "ay" },
+		{ "ay stereo", 25, true, false, true, "abc" },
+		{ "turbo sound", 26, false, true, true, "on" },
+		{ "covox", 27, false, true, true, "on" },
+		{ "volume", 30, true, false, true, "50%" },
+		{ "tape", 40, true, false, false, "no tape" },
+		{ "auto-load", 45, false, true, true, "on" },
+		{ "tape auto-start", 46, false, true, true, "on" },
+		{ "fast tape", 50, true, false, false, "off" },
+		{ "drive", 60, true, false, false, "A" },
+		{ "disk write-back", 62, false, true, true, "on" },
+		{ "mode 48k", 65, true, false, true, "off" },
+		{ "memory", 66, false, true, true, "128k" },
+		{ "pause", 70, true, false, false, "off" },
+		{ "reset", 80, true, false, false, "<null>" },
+		{ "quit", 100, true, false, false, "<null>" },
 	};
 	xOptions::eOptionB* o = xOptions::eOptionB::First();
 	for(const Case& c : cases)
@@ -117,6 +120,7 @@ TEST_F(PlatformOptions, MenuOrderFlagsAndDefaults)
 		ASSERT_NE(o, nullptr) << c.name << " missing or out of order";
 		EXPECT_EQ(o->Order(), c.order) << c.name;
 		EXPECT_EQ(o->InMenu(), c.in_menu) << c.name;
+		EXPECT_EQ(o->InSettingsPage(), c.in_settings_page) << c.name;
 		EXPECT_EQ(o->Stored(), c.stored) << c.name;
 		EXPECT_EQ(Value(c.name), c.value) << c.name;
 	}

@@ -9,6 +9,7 @@
 #include "tests/ui/ui_session.h"
 #include "ui/keyboard_dialog.h"
 #include "ui/menu.h"
+#include "ui/option_dialogs.h"
 
 using namespace xUi;
 using namespace xUiTest;
@@ -70,6 +71,7 @@ TEST_F(MenuTest, OneButtonPerOptionFromOpenFileToQuit)
 		"pause           off",
 		"screenshot         ",
 		"reset              ",
+		"more settings     >",
 		"help              >",
 		"quit               ",
 	};
@@ -105,6 +107,59 @@ TEST_F(MenuTest, LeftAndRightStepValues)
 	Tap("l");
 	EXPECT_EQ(std::string(FocusedText()), "volume          50%");
 	EXPECT_STREQ(xOptions::FindOption("volume")->Value(), "50%");
+}
+
+// The settings kept off the menu: their page lists them with their values,
+// a step reaches the machine at once, and START goes back to the menu.
+TEST_F(MenuTest, MoreSettingsPageChangesTheMachineAndLeadsBack)
+{
+	Tap("m");
+	for(int i = 0; i < 40 && std::string(FocusedText()).compare(0, 13, "more settings"); ++i)
+		Tap("d");
+	ASSERT_EQ(std::string(FocusedText()), "more settings     >");
+	Tap("f");
+	ASSERT_TRUE(DialogOpen());
+	ASSERT_EQ(Main()->Shown()->id, SETTINGS_ID);
+	const char* expected[] = {
+		"turbo sound      on",
+		"covox            on",
+		"auto-load        on",
+		"tape auto-start  on",
+		"disk write-back  on",
+		"memory         128k",
+	};
+	eDialog* page = Shown();
+	const int n = int(sizeof(expected) / sizeof(expected[0]));
+	ASSERT_EQ(page->ChildCount(), n);
+	for(int i = 0; i < n; ++i)
+	{
+		EXPECT_STREQ(static_cast<const eButton*>(page->Child(i))->Text(), expected[i]);
+		EXPECT_TRUE(TextAt(16, 14 + 6 * i, expected[i])) << expected[i];
+	}
+	EXPECT_EQ(std::string(FocusedText()), expected[0]);
+
+	// Top to bottom: the focus does not wrap round.
+	struct Step { const char* line; const char* key; const char* now; bool memory_512k; bool turbo_sound; };
+	const Step steps[] = {
+		{ "turbo sound", "f", "turbo sound     off", false, false },
+		{ "turbo sound", "f", "turbo sound      on", false, true },
+		{ "memory", "r", "memory         512k", true, true },
+		{ "memory", "l", "memory         128k", false, true },
+	};
+	for(const Step& s : steps)
+	{
+		for(int i = 0; i < n && std::string(FocusedText()).compare(0, strlen(s.line), s.line); ++i)
+			Tap("d");
+		Tap(s.key);
+		EXPECT_EQ(std::string(FocusedText()), s.now);
+		EXPECT_EQ(Machine()->Memory512k(), s.memory_512k) << s.now;
+		EXPECT_EQ(Machine()->TurboSound(), s.turbo_sound) << s.now;
+	}
+	Tap("m");
+	ASSERT_TRUE(DialogOpen());
+	EXPECT_EQ(Main()->Shown()->id, eMenu::MENU_ID);
+	Tap("m");
+	EXPECT_FALSE(DialogOpen());
 }
 
 TEST_F(MenuTest, RightOnResetDoesNothingAndFireResets)

@@ -59,7 +59,7 @@ inline ePictureExpect MenuPicture()
 			{ 16, 14, "open file         >" },
 			{ 16, 32, "joystick   kempston" },
 			{ 16, 62, "volume          50%" },
-			{ 16, 128, "quit" },
+			{ 16, 134, "quit" },
 		},
 	};
 }
