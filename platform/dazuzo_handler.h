@@ -71,6 +71,10 @@ public:
 	eRewindControl& Rewind() { return rewind; }
 	// Why the last OnOpenFile failed ("not a regular file", ...).
 	const char* OpenFailure() const;
+	// Puts the tape or disk of a file into the machine without starting it,
+	// as a state of its game needs. False when the file did not open as a
+	// tape or a disk (a snapshot in it has then been loaded).
+	bool InsertMedium(const char* name);
 
 	// The machine stands still behind the menu and the browser (not behind
 	// the on-screen keyboard, which types into the running program), or

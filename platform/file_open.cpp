@@ -163,6 +163,14 @@ bool eDazuzoHandler::OnOpenFile(const char* name)
 	return true;
 }
 
+bool eDazuzoHandler::InsertMedium(const char* name)
+{
+	opened_kind = OPENED_OTHER;
+	const bool medium = OpenFile(name) && opened_kind != OPENED_OTHER;
+	opened_kind = OPENED_OTHER;
+	return medium;
+}
+
 bool eDazuzoHandler::OpenFile(const char* name)
 {
 	open_failure = "";

@@ -5,9 +5,12 @@
 #include "machine/machine_state.h"
 #include "machine/state_file.h"
 #include "options/option.h"
+#include "disk/wd1793.h"
 #include "platform/dazuzo_handler.h"
+#include "platform/platform_options.h"
 #include "platform/states_folder.h"
 #include "platform/status.h"
+#include "tape/tape.h"
 
 #include <cstdio>
 #include <cstring>
@@ -47,6 +50,48 @@ void FormatTime(long long seconds, char* text, size_t size)
 	struct tm local;
 	if(!localtime_r(&t, &local) || !strftime(text, size, "%Y-%m-%d %H:%M", &local))
 		snprintf(text, size, "?");
+}
+
+bool HoldsMedium(eDazuzo& machine)
+{
+	if(machine.Get<eTape>()->IsInserted())
+		return true;
+	eWD1793& beta = *machine.Get<eWD1793>();
+	for(int d = 0; d < eWD1793::DRIVES; ++d)
+		if(beta.Drive(d).disk)
+			return true;
+	return false;
+}
+
+// Takes out every tape and disk, which a machine that held none was given.
+void RemoveMedia(eDazuzo& machine)
+{
+	machine.Get<eTape>()->OpenImage("tap", nullptr, 0);
+	eWD1793& beta = *machine.Get<eWD1793>();
+	for(int d = 0; d < eWD1793::DRIVES; ++d)
+		beta.Eject(d);
+}
+
+// A slot of a game loaded into a machine with no tape and no disk, as after
+// starting the program: the game's tape or disk (the last file, whose name
+// the slots go by) goes in first, so that the state finds it and the game
+// can go on loading from it. True when it went in; before then holds the
+// machine as it was. A file that opens as neither, or fails part way,
+// leaves the machine as it was.
+bool InsertTheGame(eDazuzo& machine, xStateFile::eBytes& before)
+{
+	eDazuzoHandler* handler = DazuzoHandler();
+	const char* game = LastFile();
+	if(!handler || HoldsMedium(machine) || !game || !*game)
+		return false;
+	before.resize(xState::StateSize(machine));
+	if(!xState::SaveState(machine, before.data(), before.size()))
+		return false;
+	if(handler->InsertMedium(game))
+		return true;
+	RemoveMedia(machine);
+	machine.LoadState(before.data(), before.size());
+	return false;
 }
 }
 
@@ -130,8 +175,15 @@ bool LoadSlot(int slot)
 		ShowStatus(SK_ERROR, "cannot load slot %d: the file is damaged", slot);
 		return false;
 	}
+	xStateFile::eBytes before;
+	const bool inserted = InsertTheGame(*machine, before);
 	if(!machine->LoadState(state, size))
 	{
+		if(inserted)
+		{
+			RemoveMedia(*machine);
+			machine->LoadState(before.data(), before.size());
+		}
 		ShowStatus(SK_ERROR, "cannot load slot %d: another version, or not the tape or disk it was saved with", slot);
 		return false;
 	}

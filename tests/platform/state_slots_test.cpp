@@ -3,13 +3,16 @@
 // the last file's path, a failed save keeps the slot's old file, a damaged
 // or missing slot fails on screen and changes nothing, and the slot list
 // learns when each slot was saved and what the screen showed.
+#include "disk/wd1793.h"
 #include "machine/dazuzo.h"
 #include "options/option.h"
 #include "platform/dazuzo_handler.h"
 #include "platform/platform_options.h"
 #include "platform/state_slots.h"
 #include "platform/status.h"
+#include "tape/tape.h"
 #include "tests/platform/quiet_session.h"
+#include "tests/platform/tape_builder.h"
 #include "tests/platform/test_files.h"
 #include "z80/z80.h"
 
@@ -118,6 +121,59 @@ TEST_F(StateSlots, FailedSaveKeepsTheOldSlotAndDamageChangesNothing)
 	eSlotInfo info;
 	ReadSlotInfo(1, &info);
 	EXPECT_FALSE(info.used);
+}
+
+eBytes EmptyTrd()
+{
+	eFloppyDrive d;
+	d.NewTrdosDisk();
+	std::vector<byte> image;
+	EXPECT_TRUE(d.SaveTrd(image));
+	return eBytes(image.begin(), image.end());
+}
+
+// The program started again with no tape and no disk: a slot of the game
+// puts the game's tape or disk in before the state, so the state resumes
+// on it exactly. A game that is a snapshot is not loaded over the slot.
+TEST_F(StateSlots, ASlotLoadedAtStartPutsTheGamesTapeOrDiskIn)
+{
+	struct Case { const char* file; eBytes content; bool tape; bool disk; };
+	const Case cases[] = {
+		{ "tape.tap", xTestFiles::BorderProgramTap(4), true, false },
+		{ "disk.trd", EmptyTrd(), false, true },
+		{ "still.sna", eBytes(49179, 0x55), false, false },
+	};
+	for(const Case& c : cases)
+	{
+		SCOPED_TRACE(c.file);
+		const std::string path = dir / c.file;
+		ASSERT_TRUE(xTestFiles::WriteFile(path, c.content));
+		if(c.tape || c.disk)
+			ASSERT_TRUE(h->InsertMedium(path.c_str()));
+		else
+			SetLastFile(path.c_str());
+		eDazuzo* m = h->Machine();
+		for(int f = 0; f < 10; ++f)
+			h->OnLoop();
+		ASSERT_TRUE(SaveSlot(5));
+		const eBytes saved = State(*m);
+		const dword tape_crc = m->Get<eTape>()->ImageCrc();
+
+		h->OnDone();
+		h->OnInit();
+		SetLastFile(path.c_str());
+		m = h->Machine();
+		ASSERT_FALSE(m->Get<eTape>()->IsInserted());
+		ASSERT_EQ(m->Get<eWD1793>()->Drive(0).disk, nullptr);
+		ASSERT_TRUE(LoadSlot(5));
+		EXPECT_EQ(m->Get<eTape>()->IsInserted(), c.tape);
+		EXPECT_EQ(m->Get<eTape>()->ImageCrc(), tape_crc);
+		EXPECT_EQ(m->Get<eWD1793>()->Drive(0).disk != nullptr, c.disk);
+		EXPECT_EQ(State(*m), saved);
+
+		h->OnDone();
+		h->OnInit();
+	}
 }
 
 // Whatever the remembered last file says, a slot goes into a states folder
