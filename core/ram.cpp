@@ -2,6 +2,7 @@
 
 void eRam::Reset()
 {
+	lock.Reset();
 	memory->Select(1, eMemory::P_RAM0 + 5);
 	memory->Select(2, eMemory::P_RAM0 + 2);
 	memory->Select(3, eMemory::P_RAM0 + 0);
@@ -11,6 +12,8 @@ void eRam::IoWrite(word port, byte value, int tact)
 {
 	(void)port;
 	(void)tact;
+	if(!lock.Take(value))
+		return;
 	memory->Select(3, eMemory::P_RAM0 + PageFor(value));
 }
 

@@ -5,11 +5,12 @@
 // are ignored here (bit 3 is the ULA's screen page, bit 4 the ROM's). With
 // 512K, as on the Pentagon 512, bits 6 and 7 are bank bits 3 and 4:
 //   page = (v & 7) | (v & 0xC0) >> 3, pages 0-31.
-// There is no paging lock in either: bit 5 does not disable further paging.
+// With either, bit 5 locks the port until reset (see core/paging_lock.h).
 #pragma once
 
 #include "core/devices.h"
 #include "core/memory.h"
+#include "core/paging_lock.h"
 #include "core/ports.h"
 
 class eRam : public eDevice
@@ -34,9 +35,12 @@ public:
 	{
 		return (value & 7) | (memory_512k ? (value & 0xC0) >> 3 : 0);
 	}
+	bool PagingLocked() const { return lock.Locked(); }
+	void PagingLocked(bool on) { lock.Locked(on); }
 
 private:
 	eMemory* memory;
 	bool mode_48k;
 	bool memory_512k;
+	ePagingLock lock;
 };

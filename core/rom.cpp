@@ -29,6 +29,7 @@ void eRom::SetPage(int p)
 
 void eRom::Reset()
 {
+	lock.Reset();
 	dos_return = eMemory::P_ROM_48;
 	SetPage(mode_48k ? eMemory::P_ROM_48 : eMemory::P_ROM_SYS);
 }
@@ -37,6 +38,8 @@ void eRom::IoWrite(word port, byte value, int tact)
 {
 	(void)port;
 	(void)tact;
+	if(!lock.Take(value))
+		return;
 	const bool high = value & ROM_HIGH;
 	if(page == eMemory::P_ROM_DOS)
 	{

@@ -6,11 +6,13 @@
 // BASIC and TR-DOS itself before opcode fetches (see CheckDosSwitch). While
 // TR-DOS is in, a write does not take it out (as on the Pentagon, the disk
 // interface's ROM stays until code runs in RAM): bit 4 only chooses the ROM
-// that comes back then, 48K BASIC or the 128K editor.
+// that comes back then, 48K BASIC or the 128K editor. Bit 5 locks the port
+// until reset, that choice included (see core/paging_lock.h).
 #pragma once
 
 #include "core/devices.h"
 #include "core/memory.h"
+#include "core/paging_lock.h"
 #include "core/ports.h"
 #include "core/state_stream.h"
 
@@ -35,6 +37,8 @@ public:
 	void SetPage(int p);
 	bool Mode48k() const { return mode_48k; }
 	void Mode48k(bool on) { mode_48k = on; }
+	bool PagingLocked() const { return lock.Locked(); }
+	void PagingLocked(bool on) { lock.Locked(on); }
 	// The ROM page that TR-DOS hands back to.
 	int DosReturn() const { return dos_return; }
 	// The ROM page, and the one TR-DOS hands back to; the 48K mode belongs
@@ -66,4 +70,5 @@ private:
 	int page;
 	int dos_return;
 	bool mode_48k;
+	ePagingLock lock;
 };

@@ -248,6 +248,7 @@ void eUla::FrameUpdate()
 
 void eUla::Reset()
 {
+	lock.Reset();
 	if(!screen_normal)
 		ScreenNormal(true);
 }
@@ -317,7 +318,7 @@ void eUla::IoWrite(word port, byte value, int tact)
 	}
 	// A 48K machine has no shadow screen: in 48K mode a port such as 0x7FFC
 	// reaches the ULA for its border bit only.
-	if(!mode_48k && xPorts::IsPaging(port))
+	if(!mode_48k && xPorts::IsPaging(port) && lock.Take(value))
 	{
 		const bool normal = !(value & 8);
 		if(normal != screen_normal)

@@ -3,7 +3,8 @@
 // Ports: IN from any port whose low byte is 0xFF reads the floating bus (the
 // attribute being displayed, 0xFF outside paper); OUT with A0 = 0 sets the
 // border; OUT with A15 = 0, A1 = 0 (not in 48K mode) takes bit 3 as the
-// screen page (RAM page 5 or the shadow screen in RAM page 7).
+// screen page (RAM page 5 or the shadow screen in RAM page 7) unless bit 5
+// of an earlier value locked that port (see core/paging_lock.h).
 // The picture is drawn lazily in T-states from a fixed raster list built once
 // at Init: callers bring it up to "now" with UpdateRay before anything it
 // shows changes. One T-state is 2 pixels; a screen byte takes 4 T-states.
@@ -12,6 +13,7 @@
 
 #include "core/devices.h"
 #include "core/memory.h"
+#include "core/paging_lock.h"
 #include "core/ports.h"
 #include "core/state_stream.h"
 
@@ -95,6 +97,8 @@ public:
 	void ScreenNormal(bool normal);
 	bool Mode48k() const { return mode_48k; }
 	void Mode48k(bool on) { mode_48k = on; }
+	bool PagingLocked() const { return lock.Locked(); }
+	void PagingLocked(bool on) { lock.Locked(on); }
 	const eSegment* Segments() const { return segments; }
 
 	// Border, screen page, flash phase and how far this frame is drawn. The
@@ -157,4 +161,5 @@ private:
 	int rendered_tact;
 	int flash_counter;
 	bool mode_48k;
+	ePagingLock lock;
 };

@@ -88,6 +88,18 @@ bool eDazuzo::Memory512k() const
 	return Get<eRam>()->Memory512k();
 }
 
+void eDazuzo::PagingLocked(bool on)
+{
+	Get<eRom>()->PagingLocked(on);
+	Get<eRam>()->PagingLocked(on);
+	Get<eUla>()->PagingLocked(on);
+}
+
+bool eDazuzo::PagingLocked() const
+{
+	return Get<eRam>()->PagingLocked();
+}
+
 eAY* eDazuzo::SecondAY() const
 {
 	return static_cast<eAY*>(devices.Device(D_AY2));

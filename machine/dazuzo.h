@@ -45,6 +45,10 @@ public:
 	// the paging port. Off, the machine has 128K.
 	void Memory512k(bool on);
 	bool Memory512k() const;
+	// The paging port's lock (bit 5 of a value it took; cleared by reset).
+	// Setting it here is for restoring a state: a program sets it by OUT.
+	void PagingLocked(bool on);
+	bool PagingLocked() const;
 	// TurboSound: the second AY, chosen by select writes of 0xFE (and the
 	// first again by 0xFF). Off, those writes select registers as on one
 	// chip and the second chip is reset to silence. On at construction.

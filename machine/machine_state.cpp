@@ -37,16 +37,18 @@ constexpr dword Tag(const char (&s)[5])
 // chip silent and the Covox at 0, as the machine was then.
 // SPKR (the loudspeaker filters of the beeper and the tape) likewise: without
 // it both filters start settled on their present levels.
+// LOCK (the paging port's lock) likewise: the machine that wrote a state
+// without it had no lock, so such a state goes on unlocked, as it would have.
 enum eSection { S_MACH, S_Z80, S_MEM, S_ROM, S_ULA, S_KEYB, S_KJOY, S_KMOU, S_BEEP, S_AY, S_TAPE, S_BETA, S_TSND,
-	S_COVX, S_SPKR, S_COUNT };
+	S_COVX, S_SPKR, S_LOCK, S_COUNT };
 const dword kTags[S_COUNT] = {
 	Tag("MACH"), Tag("Z80 "), Tag("MEM "), Tag("ROM "), Tag("ULA "), Tag("KEYB"),
 	Tag("KJOY"), Tag("KMOU"), Tag("BEEP"), Tag("AY  "), Tag("TAPE"), Tag("BETA"), Tag("TSND"), Tag("COVX"),
-	Tag("SPKR"),
+	Tag("SPKR"), Tag("LOCK"),
 };
 bool Optional(int s)
 {
-	return s == S_TSND || s == S_COVX || s == S_SPKR;
+	return s == S_TSND || s == S_COVX || s == S_SPKR || s == S_LOCK;
 }
 
 // What an optional section absent from a state leaves: the device as reset.
@@ -64,6 +66,8 @@ void ApplyAbsent(eDazuzo& m, int s)
 		m.Get<eBeeper>()->Speaker().Settle(int32_t(m.Get<eBeeper>()->LevelLeft()));
 		m.Get<eTape>()->Speaker().Settle(int32_t(m.Get<eTape>()->LevelLeft()));
 	}
+	else if(s == S_LOCK)
+		m.PagingLocked(false);
 }
 const dword kDiskTags[MAX_DISK_SECTIONS] = { Tag("DSK0"), Tag("DSK1"), Tag("DSK2"), Tag("DSK3") };
 
@@ -97,6 +101,7 @@ void SaveSection(const eDazuzo& m, int s, eStateWriter& out)
 		m.Get<eBeeper>()->Speaker().SaveState(out);
 		m.Get<eTape>()->Speaker().SaveState(out);
 		break;
+	case S_LOCK: out.Bool(m.PagingLocked()); break;
 	}
 }
 
@@ -145,6 +150,13 @@ bool LoadSection(eDazuzo& m, int s, eStateReader& in, bool apply, unsigned repla
 	}
 	case S_SPKR:
 		return m.Get<eBeeper>()->Speaker().LoadState(in, apply) && m.Get<eTape>()->Speaker().LoadState(in, apply);
+	case S_LOCK:
+	{
+		const byte locked = in.U8();
+		if(in.Check(locked <= 1) && apply)
+			m.PagingLocked(locked != 0);
+		return in.Ok();
+	}
 	}
 	return false;
 }
@@ -218,7 +230,7 @@ struct eParsed
 	bool disk_present[MAX_DISK_SECTIONS];
 	eParsed() : sections{ { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 },
 		{ nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 },
-		{ nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 } },
+		{ nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 } },
 		present(), disks{ { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 }, { nullptr, 0 } }, disk_present() {}
 };
 

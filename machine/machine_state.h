@@ -10,11 +10,12 @@
 // Sections, each written by its device: MACH (machine time, 48K mode, 512K
 // memory), Z80, MEM (window pages and the 8 or 32 RAM pages in use), ROM, ULA, KEYB, KJOY, KMOU,
 // BEEP and AY (generators and renderers), TAPE, BETA (WD1793 and drives),
-// TSND (TurboSound: its switch, the active chip, the second chip) and COVX
-// (the Covox: its switch, its value, its renderer) and SPKR (the speaker
-// filters of the beeper and the tape); the last three may be absent (states
-// from before them), which loads as the second chip reset, the Covox at 0
-// and the filters settled on their levels.
+// TSND (TurboSound: its switch, the active chip, the second chip), COVX
+// (the Covox: its switch, its value, its renderer), SPKR (the speaker
+// filters of the beeper and the tape) and LOCK (the paging port's lock);
+// the last four may be absent (states from before them), which loads as the
+// second chip reset, the Covox at 0, the filters settled on their levels
+// and the paging port unlocked.
 // All of these have a fixed size, so the state of a machine without disk
 // contents always has StateSize() bytes while its memory size stays. A state may also carry DSK0..DSK3:
 // the whole contents of a disk the controller has written to, which goes

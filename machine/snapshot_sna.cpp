@@ -53,6 +53,7 @@ enum
 	PAGING_BANK = 0x07,
 	PAGING_SHADOW_SCREEN = 0x08,
 	PAGING_ROM_48 = 0x10,
+	PAGING_LOCK = 0x20,
 	PAGING_HIGH_BANK = 0xC0,      // bank bits 3 and 4 with 512K
 	HIGH_BANK_SHIFT = 3,
 	FIRST_512K_BANK = 8,
@@ -180,7 +181,8 @@ size_t BuildSna(eDazuzo& m, byte* buffer)
 	const bool rom_48 = rom_page == eMemory::P_ROM_48 || rom_page == eMemory::P_ROM_DOS;
 	const bool is_512k = m.Get<eRam>()->Memory512k();
 	buffer[SNA_PAGING] = byte((top & PAGING_BANK) + (m.Get<eUla>()->ScreenNormal() ? 0 : PAGING_SHADOW_SCREEN) +
-	                          (rom_48 ? PAGING_ROM_48 : 0) + (is_512k ? (top << HIGH_BANK_SHIFT) & PAGING_HIGH_BANK : 0));
+	                          (rom_48 ? PAGING_ROM_48 : 0) + (m.PagingLocked() ? PAGING_LOCK : 0) +
+	                          (is_512k ? (top << HIGH_BANK_SHIFT) & PAGING_HIGH_BANK : 0));
 	buffer[SNA_TRDOS] = rom_page == eMemory::P_ROM_DOS ? 1 : 0;
 	PutWord(buffer + SNA_PC, cpu->pc);
 

@@ -17,7 +17,8 @@
 //  - the disk controller's command in progress, its timers and the disks
 //    (BDSK is not written): the disks stay as they are in the drives;
 //  - the tape, its position and the fast-tape hook: the deck stays as it is;
-//  - the last value of the paging port is rebuilt from the memory map.
+//  - the last value of the paging port is rebuilt from the memory map and
+//    the port's lock.
 // Reading takes 48K (1), 128K (2), +2 (3), Pentagon 128 (7) and Pentagon 512
 // (13) files; other machines, other major versions, any block that runs past
 // the end of the file, a RAM page that is not exactly 16 KB once expanded or
@@ -98,6 +99,8 @@ byte PagingValue(eDazuzo& m)
 	const int rom = m.Get<eRom>()->Page();
 	if(rom == eMemory::P_ROM_48 || rom == eMemory::P_ROM_DOS)
 		v |= PAGING_ROM;
+	if(m.PagingLocked())
+		v |= PAGING_LOCK;
 	return v;
 }
 

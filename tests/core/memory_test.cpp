@@ -52,13 +52,21 @@ TEST_F(PagingFixture, RomBit4ChoosesWithinThePair)
 	}
 }
 
-TEST_F(PagingFixture, RamBankFromBits0To2WithoutLock)
+TEST_F(PagingFixture, RamBankFromBits0To2AndBit5Locks)
 {
 	const byte values[] = {0x27, 0x00, 0x05, 0x3B, 0xFE};
 	for(byte v : values)
 	{
+		// From another page, so that each value has something to change.
+		ram.Reset();
+		ram.IoWrite(0x7FFD, byte(~v & 7), 0);
 		ram.IoWrite(0x7FFD, v, 0);
 		EXPECT_EQ(eMemory::P_RAM0 + (v & 7), memory.PageOf(3)) << int(v);
+		// The value that sets bit 5 pages, then locks the port until reset.
+		const bool locked = v & 0x20;
+		EXPECT_EQ(locked, ram.PagingLocked()) << int(v);
+		ram.IoWrite(0x7FFD, byte(~v & 7), 0);
+		EXPECT_EQ(eMemory::P_RAM0 + (locked ? v & 7 : ~v & 7), memory.PageOf(3)) << int(v);
 	}
 	// The screen window and the middle window never move.
 	EXPECT_EQ(eMemory::P_RAM0 + 5, memory.PageOf(1));
@@ -89,9 +97,13 @@ TEST_F(PagingFixture, With512kEveryOneOf32PagesHoldsItsOwnData)
 		for(int a = 0; a < eMemory::PAGE_SIZE; a += 0x3FF)
 			ASSERT_EQ(byte(n * 7 + a), memory.Read(word(0xC000 + a))) << "page " << n << " offset " << a;
 	}
-	// Bit 5 does not lock, as with 128K: a following OUT still pages.
+	// Bit 5 locks, as with 128K: the value that sets it pages all five bank
+	// bits, a following OUT pages nothing until reset.
 	ram.IoWrite(0x7FFD, 0x20 | Value512k(30), 0);
 	EXPECT_EQ(eMemory::P_RAM0 + 30, memory.PageOf(3));
+	ram.IoWrite(0x7FFD, Value512k(9), 0);
+	EXPECT_EQ(eMemory::P_RAM0 + 30, memory.PageOf(3));
+	ram.Reset();
 	ram.IoWrite(0x7FFD, Value512k(9), 0);
 	EXPECT_EQ(eMemory::P_RAM0 + 9, memory.PageOf(3));
 	// The screen window and the middle window never move.
