@@ -78,6 +78,15 @@ struct eDosRun
 		}
 		return m.Memory()->Read(RESULT_DONE) == DONE_MARK;
 	}
+	// A direct command at the BASIC prompt: the built-in BASIC reads whole
+	// words, 48K BASIC one keyword a key (TypeKeys48). ENTER follows.
+	void TypeCommand(eDos dos, const std::string& keys48, const std::string& words)
+	{
+		if(dos == DOS_BUILT_IN)
+			Type(m, (words + "\n").c_str());
+		else
+			TypeKeys48(m, (keys48 + "\n").c_str());
+	}
 	byte Result(int i) const { return m.Memory()->Read(word(RESULT_BYTES + i)); }
 	std::string Screen() { return PictureText(m, Basic48Font(m)); }
 };

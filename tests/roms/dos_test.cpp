@@ -315,6 +315,11 @@ TEST_P(DiskErrors, CommandFromBasicReportsAndReturns)
 	{
 		EXPECT_TRUE(PictureHas(m, c.message, Basic48Font(m))) << c.name;
 	}
+	else
+	{
+		for(const char* message : { "No file(s)", "File exists", "No space", "No disk", "Disk error" })
+			EXPECT_FALSE(PictureHas(m, message, Basic48Font(m))) << c.name << ": " << message;
+	}
 	EXPECT_TRUE(PictureHas(m, c.report, Basic48Font(m))) << c.name;
 	EXPECT_EQ(m.Memory()->Read(0x5D0F), c.code) << c.name;
 	Type(m, "print 2+2\n");
@@ -323,15 +328,17 @@ TEST_P(DiskErrors, CommandFromBasicReportsAndReturns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, DiskErrors, ::testing::Values(
+	// Only a missing disk stops a command BASIC runs; file errors come back
+	// silently, as under TR-DOS, and leave BASIC no code.
 	eErrorCase{ "no disk", false, "randomize usr 15619: rem: load \"there\" code", "No disk", "Loading error", 6 },
-	eErrorCase{ "file not there", true, "randomize usr 15619: rem: load \"where\" code", "No file(s)", "Loading error", 1 },
-	eErrorCase{ "wrong type", true, "randomize usr 15619: rem: load \"there\"", "No file(s)", "Loading error", 1 },
-	eErrorCase{ "name taken", true, "randomize usr 15619: rem: save \"there\" code 16384,10", "File exists", "Loading error", 2 },
-	eErrorCase{ "erase nothing", true, "randomize usr 15619: rem: erase \"where\"", "No file(s)", "Loading error", 1 },
-	eErrorCase{ "unknown command", true, "randomize usr 15619: rem: frobnicate", "", "Syntax error", 8 },
-	eErrorCase{ "longer than 255 sectors", true, "randomize usr 15619: rem: save \"big\" code 0,65281", "No space", "Loading error", 3 },
-	eErrorCase{ "save without length", true, "randomize usr 15619: rem: save \"new\" code 16384", "", "Syntax error", 8 },
-	eErrorCase{ "loaded fine", true, "randomize usr 15619: rem: load \"there\" code", "", "OK", 0 }
+	eErrorCase{ "file not there", true, "randomize usr 15619: rem: load \"where\" code", "", "OK, 0:1", 0 },
+	eErrorCase{ "wrong type", true, "randomize usr 15619: rem: load \"there\"", "", "OK, 0:1", 0 },
+	eErrorCase{ "name taken", true, "randomize usr 15619: rem: save \"there\" code 16384,10", "", "OK, 0:1", 0 },
+	eErrorCase{ "erase nothing", true, "randomize usr 15619: rem: erase \"where\"", "", "OK, 0:1", 0 },
+	eErrorCase{ "unknown command", true, "randomize usr 15619: rem: frobnicate", "", "OK, 0:1", 0 },
+	eErrorCase{ "longer than 255 sectors", true, "randomize usr 15619: rem: save \"big\" code 0,65281", "", "OK, 0:1", 0 },
+	eErrorCase{ "save without length", true, "randomize usr 15619: rem: save \"new\" code 16384", "", "Syntax error", 0 },
+	eErrorCase{ "loaded fine", true, "randomize usr 15619: rem: load \"there\" code", "", "OK, 0:1", 0 }
 ), [](const ::testing::TestParamInfo<eErrorCase>& param) { return "case" + std::to_string(param.index); });
 
 // The sequence machine-code loaders use: a descriptor from memory (0x13),

@@ -202,6 +202,43 @@ inline void Type(eDazuzo& m, const char* text)
 	}
 }
 
+// Keys as 48K BASIC's editor takes them, one keyword a key: a letter or
+// digit is that key in the mode the cursor is in (K gives the keyword, L
+// the lower case letter), '~' before a key presses it in extended mode,
+// '^' in extended mode with SYMBOL SHIFT; '"', ':', ',' and '*' are SYMBOL
+// SHIFT keys; '\n' is ENTER.
+inline void TypeKeys48(eDazuzo& m, const char* keys)
+{
+	for(const char* k = keys; *k; ++k)
+	{
+		const char c = *k;
+		if(c == '~' || c == '^')
+		{
+			Press(m, 's', true, true);       // CAPS and SYMBOL SHIFT: extended mode
+			if(!*++k)
+				break;
+			Press(m, *k >= 'a' && *k <= 'z' ? char(*k - 'a' + 'A') : *k, false, c == '^');
+		}
+		else if(c == '\n')
+		{
+			Press(m, 'e');
+			RunFrames(m, COMMAND_FRAMES);
+		}
+		else if(c == '"')
+			Press(m, 'P', false, true);
+		else if(c == ':')
+			Press(m, 'Z', false, true);
+		else if(c == ',')
+			Press(m, 'N', false, true);
+		else if(c == '*')
+			Press(m, 'B', false, true);
+		else if(c >= 'a' && c <= 'z')
+			Press(m, char(c - 'a' + 'A'));
+		else
+			Press(m, c);
+	}
+}
+
 inline void Joystick(eDazuzo& m, char direction)
 {
 	eKempstonJoy* j = m.Get<eKempstonJoy>();

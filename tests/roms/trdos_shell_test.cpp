@@ -522,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(Shells, FunctionCalls, ::testing::Values(
 namespace
 {
 
-enum { RAN_MARK_AT = 39992, RAN_MARK = 0x77, COMMAND_RECORD = REGISTERS + 1 };
+enum { RAN_MARK_AT = 39992, READY_AT = 39990, RAN_MARK = 0x77, COMMAND_RECORD = REGISTERS + 1 };
 
 // Code that marks that it ran and returns.
 const eBytes kReturningCode = { 0x3E, RAN_MARK, 0x32, byte(RAN_MARK_AT), byte(RAN_MARK_AT >> 8), 0xC9 };
@@ -579,11 +579,17 @@ void PrintTo(const eCommandCase& c, std::ostream* os)
 	*os << c.name;
 }
 
-class CommandsFromCode : public ::testing::TestWithParam<eCommandCase> {};
+// The probe started by line 20 of the boot program, or by RANDOMIZE USR
+// typed at the prompt once the boot program has loaded it: then BASIC
+// runs its edit line while the command is in the program.
+enum eStartedBy { BY_PROGRAM, BY_PROMPT };
+
+class CommandsFromCode : public ::testing::TestWithParam<std::tuple<eCommandCase, eStartedBy>> {};
 
 TEST_P(CommandsFromCode, SameResultUnderBothDiskSystems)
 {
-	const eCommandCase& c = GetParam();
+	const eCommandCase& c = std::get<0>(GetParam());
+	const bool by_prompt = std::get<1>(GetParam()) == BY_PROMPT;
 	std::vector<byte> seen[DOS_KINDS];
 	bool ran[DOS_KINDS] = {};
 	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
@@ -591,7 +597,8 @@ TEST_P(CommandsFromCode, SameResultUnderBothDiskSystems)
 		const std::vector<eDiskFile> files = {
 			BasicFile("boot", Line(1, Tok(T_REM) + Text(":") + c.command) +
 				Line(10, DosCommand(Tok(T_LOAD) + Quoted("probe") + Tok(T_CODE))) +
-				Line(20, Tok(T_RANDOMIZE) + Tok(T_USR) + Number(32768)), 10),
+				Line(20, by_prompt ? Tok(T_POKE) + Number(READY_AT) + Text(",") + Number(DONE_MARK) :
+					Tok(T_RANDOMIZE) + Tok(T_USR) + Number(32768)), 10),
 			CodeFile("probe", 32768, CommandProbe()),
 			CodeFile("data", LOADED_AT, eBytes{ 0x5B, 0x5C }),
 			CodeFile("back", 0xB800, kReturningCode),
@@ -604,6 +611,14 @@ TEST_P(CommandsFromCode, SameResultUnderBothDiskSystems)
 		ran[dos] = true;
 		run.ColdStart();
 		SCOPED_TRACE(DosName(dos));
+		if(by_prompt)
+		{
+			for(int f = 0; f < 1000 && run.m.Memory()->Read(READY_AT) != DONE_MARK; ++f)
+				run.m.Update();
+			ASSERT_EQ(DONE_MARK, run.m.Memory()->Read(READY_AT)) << run.Screen();
+			RunFrames(run.m, 10);
+			run.TypeCommand(dos, "T~L32768", "randomize usr 32768");
+		}
 		EXPECT_TRUE(run.RunToDone(3000)) << run.Screen();
 		for(int i = 0; i < COMMAND_RECORD; ++i)
 			seen[dos].push_back(run.Result(i));
@@ -641,7 +656,7 @@ TEST_P(CommandsFromCode, SameResultUnderBothDiskSystems)
 		}
 }
 
-INSTANTIATE_TEST_SUITE_P(Shells, CommandsFromCode, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Shells, CommandsFromCode, ::testing::Combine(::testing::Values(
 	eCommandCase{ "LOAD CODE comes back", Tok(T_LOAD) + Quoted("data") + Tok(T_CODE), -1, 0, false, 0x5B },
 	eCommandCase{ "RUN of a program does not come back: it runs, then stops through the error trap",
 		Tok(T_RUN) + Quoted("prog"), 0xFF, 0, true, -1 },
@@ -656,7 +671,9 @@ INSTANTIATE_TEST_SUITE_P(Shells, CommandsFromCode, ::testing::Values(
 	eCommandCase{ "CAT comes back", Tok(T_CAT), -1, 0, false, -1 },
 	eCommandCase{ "code started by RUN that returns stops with Nonsense in BASIC",
 		Tok(T_RUN) + Quoted("back") + Tok(T_CODE), 0x0B, 12, true, -1 }
-), [](const ::testing::TestParamInfo<eCommandCase>& param) { return "case" + std::to_string(param.index); });
+), ::testing::Values(BY_PROGRAM, BY_PROMPT)),
+[](const ::testing::TestParamInfo<std::tuple<eCommandCase, eStartedBy>>& param) {
+	return "case" + std::to_string(param.index); });
 
 }//namespace
 // The same commands in a BASIC program line: LET e = USR 15619: REM: ...
@@ -705,7 +722,9 @@ TEST_P(CommandsInProgram, SameResultUnderBothDiskSystems)
 			EXPECT_EQ(c.report, report) << DosName(dos) << "\n" << screen;
 			EXPECT_NE(std::string::npos, screen.find(", 10:1")) << DosName(dos) << "\n" << screen;
 		}
-		seen[dos] = { done, run.Result(0), run.Result(1), c.goes_on ? 0 : report };
+		// a stop leaves its disk error code where a going on program reads it
+		seen[dos] = { done, run.Result(0), run.Result(1), c.goes_on ? 0 : report,
+			c.goes_on ? 0 : run.m.Memory()->Read(23823) };
 	}
 	if(!ran[DOS_REFERENCE])
 		GTEST_SKIP() << "the reference ROMs are missing: checked against the expected results only";
