@@ -52,6 +52,7 @@ enum
 	CMD_TYPE_II_III = 0x80,
 	CMD_STEP_RATE = 0x03,
 	CMD_VERIFY = 0x04,       // Type I
+	CMD_HEAD_LOAD = 0x08,    // Type I: h, the head loaded from the start
 	CMD_UPDATE = 0x10,       // Step commands
 	CMD_SEEK = 0x10,         // Restore / Seek: set for Seek
 	CMD_DELAY = 0x04,        // Type II / III: 15 ms before the command
@@ -72,6 +73,8 @@ const dword REVOLUTION = 700000;
 const qword INDEX_PULSE = 14000;
 const dword STANDARD_BYTE_TIME = eFloppyDrive::CLOCK / (eFloppyDrive::REVOLUTIONS * eFloppyDisk::TRACK_LENGTH);
 const qword MOTOR_RUN_ON = 7000000;
+// The head stays loaded through this many index pulses after a command.
+const qword HEAD_UNLOAD_PULSES = 15;
 const qword NO_DISK_WAIT = 7000000;
 // A Type I command decodes and compares before its first step pulse (or
 // its end, when the head is already there): a few of the chip's cycles.
@@ -103,6 +106,7 @@ enum
 	SYNC_ZEROS = 12,
 	SYNC_MARKS = 3,
 	ID_BYTES = 6,            // C H R N and the CRC
+	WRITE_SECTOR_TRAILER = 3,   // the CRC and an FF after the data
 };
 
 int SectorLength(byte n)
@@ -142,7 +146,7 @@ bool OnDisk(const eFloppyDisk& disk, const eSectorRef* s)
 eWD1793::eWD1793(const eFrameClock& c, eRom* r)
 	: clock(c), rom(r), now(0), next(0), quiet_from(0), quiet_span(0), state(S_IDLE), next_state(S_IDLE), command(0), data(0), track(0), side(0),
 	  sector(0), direction(0), requests(0), status(0), system(0), search_end(0), found(nullptr), position(0),
-	  remaining(0), crc(0), crc_start(-1), drive(&drives[0])
+	  remaining(0), crc(0), crc_start(-1), head_unload(0), drive(&drives[0])
 {
 }
 
@@ -266,6 +270,7 @@ void eWD1793::IoWrite(word port, byte value, int tact)
 			status = ST_NOT_READY;
 			state = S_IDLE;
 			drive->motor_off = 0;
+			head_unload = 0;
 		}
 		return;
 	}
@@ -295,7 +300,10 @@ void eWD1793::IoWrite(word port, byte value, int tact)
 		}
 		else
 		{
-			if(drive->motor_off)
+			// The head loads, and on this interface the line that loads
+			// it runs the drive's motor.
+			head_unload = HEAD_HELD;
+			if(drive->motor_off < now + MOTOR_RUN_ON)
 				drive->motor_off = now + MOTOR_RUN_ON;
 			state = S_COMMAND_DELAY;
 		}
@@ -348,6 +356,7 @@ void eWD1793::CatchUp()
 		case S_STEPPING: Stepping(); break;
 		case S_VERIFY_TRACK: VerifyTrack(); break;
 		case S_VERIFY_SEARCH: VerifySearch(); break;
+		case S_WRITE_SECTOR_END: WriteSectorEnd(); break;
 		}
 		stepped = true;
 	}
@@ -375,14 +384,16 @@ void eWD1793::Quiet(bool stepped)
 }
 
 // Nothing steps before the wait ends; the drive status changes when the
-// motor stops (once now passes motor_off, with the head loaded) and, under
-// a Type I command, at each edge of the index pulse.
+// motor stops (once now passes motor_off, with the head loaded), when the
+// head lifts and, under a Type I command, at each edge of the index pulse.
 qword eWD1793::QuietSpan() const
 {
 	qword until = state == S_WAITING ? next : ~qword(0);
 	const eFloppyDrive& d = *drive;
 	if(d.motor_off && (system & SYS_HEAD_LOAD) && d.motor_off + 1 < until)
 		until = d.motor_off + 1;
+	if(head_unload > now && head_unload < until)
+		until = head_unload;
 	if((TypeOneStatus(command) || (requests & RQ_ON_INDEX)) && d.disk && d.motor_off)
 	{
 		const qword phase = index_phase.Of(now, REVOLUTION);
@@ -406,8 +417,9 @@ void eWD1793::FollowDrive()
 		status |= ST_NOT_READY;
 	if(TypeOneStatus(command))
 	{
-		status &= byte(~(ST_INDEX | ST_TRACK0));
-		if(d.motor_off && (system & SYS_HEAD_LOAD))
+		status &= byte(~(ST_INDEX | ST_TRACK0 | ST_HEAD_LOADED));
+		// The head's line and the interface's head-load bit together.
+		if(now < head_unload && (system & SYS_HEAD_LOAD))
 			status |= ST_HEAD_LOADED;
 		if(d.cylinder == 0)
 			status |= ST_TRACK0;
@@ -419,7 +431,8 @@ void eWD1793::FollowDrive()
 // Ends the command under way, if any, at once. Like any command write it
 // takes INTRQ down; without conditions (0xD0) it stays down until the next
 // command. A command ended this way leaves its status bits as they are; with
-// none running the status shows the drive as a Type I command would.
+// none running the status shows the drive as a Type I command would. The
+// head stays as it is: a command ended here starts its count of pulses.
 void eWD1793::ForceInterrupt(byte value)
 {
 	if(state == S_IDLE)
@@ -428,6 +441,8 @@ void eWD1793::ForceInterrupt(byte value)
 		status = 0;
 		FollowDrive();
 	}
+	else
+		CommandEnded(now);
 	status &= byte(~(ST_BUSY | (TypeOneStatus(command) ? 0 : ST_DRQ)));
 	state = S_IDLE;
 	if(value & CMD_INTERRUPT_NOW)
@@ -442,6 +457,8 @@ void eWD1793::ForceInterrupt(byte value)
 // INTRQ down (until an index pulse when it asked for one).
 void eWD1793::Idle()
 {
+	if(status & ST_BUSY)
+		CommandEnded(next);
 	if((requests & RQ_ON_INDEX) && IndexPulse())
 		requests = RQ_INTRQ;
 	else if(requests & RQ_HELD)
@@ -452,6 +469,18 @@ void eWD1793::Idle()
 	// The status DRQ bit follows the line; for Type I the bit is INDEX.
 	if(!TypeOneStatus(command))
 		status &= byte(~ST_DRQ);
+}
+
+// A head still held by the command stays loaded through the next index
+// pulses and unloads as the last of them begins; the motor runs as long.
+void eWD1793::CommandEnded(qword at)
+{
+	if(head_unload != HEAD_HELD)
+		return;
+	head_unload = at - index_phase.Of(at, REVOLUTION) + HEAD_UNLOAD_PULSES * REVOLUTION;
+	eFloppyDrive& d = *drive;
+	if(d.motor_off && d.motor_off < head_unload)
+		d.motor_off = head_unload;
 }
 
 bool eWD1793::IndexPulse() const
@@ -491,7 +520,10 @@ void eWD1793::Type1Start()
 {
 	status = byte((status | ST_BUSY) & ~(ST_INDEX | ST_CRC_ERROR | ST_NOT_FOUND | ST_WRITE_PROTECT));
 	requests = 0;
-	drive->motor_off = next + MOTOR_RUN_ON;
+	// Without h the head lifts at once (and loads again for a verify).
+	head_unload = (command & CMD_HEAD_LOAD) ? HEAD_HELD : 0;
+	if(drive->motor_off < next + MOTOR_RUN_ON)
+		drive->motor_off = next + MOTOR_RUN_ON;
 	if(IsRestoreOrSeek(command))
 	{
 		Wait(TYPE1_DECODE, S_SEEK_PREPARE);
@@ -537,6 +569,7 @@ void eWD1793::VerifyTrack()
 		state = S_IDLE;
 		return;
 	}
+	head_unload = HEAD_HELD;
 	Wait(HEAD_SETTLE, S_VERIFY_SEARCH);
 }
 
@@ -839,6 +872,13 @@ void eWD1793::WritingSector()
 		t->Write(t->Wrap(position + 1), byte(crc), false);
 		t->Write(t->Wrap(position + 2), 0xFF, false);
 	}
+	// The command goes on while the last byte, the two CRC bytes and the
+	// closing FF pass under the head.
+	Wait(qword(1 + WRITE_SECTOR_TRAILER) * qword(drive->byte_time), S_WRITE_SECTOR_END);
+}
+
+void eWD1793::WriteSectorEnd()
+{
 	if(command & CMD_MULTIPLE)
 	{
 		sector += 1;

@@ -10,6 +10,11 @@
 // catch-up that finds nothing due also works out how long nothing will be
 // (the quiet span): the status polls of a disk routine inside it cost a time
 // comparison only.
+// The head load line: Type II and III commands load the head, Type I ones
+// with their h flag (or for a verify); it lifts as the 15th index pulse
+// after the last command begins. The interface runs the selected drive's
+// motor from it, so a read starts a stopped motor; HEAD LOADED shows the
+// line while the system register's head-load bit is set.
 // Not emulated: write protection, density (FM disks), the head-load delay,
 // the 255-step limit of Restore. Writing a changed disk back to its image
 // file is the program's business: the drive only flags the change.
@@ -74,6 +79,7 @@ private:
 		PORT_SECTOR = 0x5F,
 		PORT_DATA = 0x7F,
 	};
+	static constexpr qword HEAD_HELD = ~qword(0);
 	enum eState
 	{
 		S_IDLE,
@@ -92,6 +98,7 @@ private:
 		S_SEEK_COMPARE,
 		S_VERIFY_TRACK,
 		S_VERIFY_SEARCH,
+		S_WRITE_SECTOR_END,
 	};
 
 	// Brings the state machine up to tact: at once inside the quiet span,
@@ -111,6 +118,8 @@ private:
 	void FollowDrive();
 	void Idle();
 	void ForceInterrupt(byte value);
+	// A command has ended at `at`: the head starts counting index pulses.
+	void CommandEnded(qword at);
 	// The index hole passes under the drive's sensor.
 	bool IndexPulse() const;
 	void CommandDelay();
@@ -137,6 +146,7 @@ private:
 	void Reading();
 	void WriteSectorPrepare();
 	void WritingSector();
+	void WriteSectorEnd();
 	void WritingTrack();
 	void Stepping();
 	int TrackLength(const eTrack* t) const;
@@ -170,6 +180,9 @@ private:
 	int remaining;
 	word crc;
 	int crc_start;
+	// The head load line (HLD): on before this T-state, off from it on;
+	// HEAD_HELD while the command under way keeps it on.
+	qword head_unload;
 	eFloppyDrive* drive;
 	eFloppyDrive drives[DRIVES];
 };

@@ -4,7 +4,7 @@
 namespace
 {
 const byte NO_SECTOR = 0xFF;
-const int STATE_COUNT = 16;   // S_IDLE .. S_VERIFY_SEARCH
+const int STATE_COUNT = 17;   // S_IDLE .. S_WRITE_SECTOR_END
 
 // Where a sector table entry lies: drive, cylinder, side, slot.
 struct eSectorPlace
@@ -52,6 +52,8 @@ void eWD1793::SaveState(eStateWriter& out) const
 	out.U8(byte(drive - drives));
 	for(const eFloppyDrive& d : drives)
 		d.SaveState(out);
+	// Added after the drives: states from before it end there.
+	out.U64(head_unload);
 }
 
 bool eWD1793::LoadState(eStateReader& in, bool apply, unsigned replaced)
@@ -84,6 +86,10 @@ bool eWD1793::LoadState(eStateReader& in, bool apply, unsigned replaced)
 		drives[d].LoadState(in, false, &same[d]);
 		same[d] = same[d] || (replaced & (1u << d));
 	}
+	// A state without the head line had the head loaded while the
+	// selected drive's motor ran.
+	const bool head_saved = !in.AtEnd();
+	qword new_head_unload = head_saved ? in.U64() : 0;
 	in.Check(new_state < STATE_COUNT && new_next_state < STATE_COUNT && new_side <= 1);
 	in.Check(new_drive < DRIVES && (new_direction == 1 || new_direction == -1 || new_direction == 0));
 	in.Check(new_track >= -256 && new_track <= 512 && new_sector >= -256 && new_sector <= 512);
@@ -128,5 +134,8 @@ bool eWD1793::LoadState(eStateReader& in, bool apply, unsigned replaced)
 	drive = &drives[new_drive];
 	for(int d = 0; d < DRIVES; ++d)
 		drives[d].LoadState(drives_in, true, &same[d]);
+	if(!head_saved && drive->motor_off)
+		new_head_unload = state == S_IDLE ? drive->motor_off : HEAD_HELD;
+	head_unload = new_head_unload;
 	return true;
 }

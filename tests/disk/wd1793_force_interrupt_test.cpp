@@ -62,7 +62,7 @@ struct eFixture : Ports
 			return turn + qword(IdPos(0) + 100) * BYTE;
 		case SEEK_RUNNING:
 			Out(DATA, 40, turn);
-			Out(STATUS, 0x10, turn);
+			Out(STATUS, 0x18, turn);   // with h: the head stays loaded
 			return turn + DECODE + 3 * STEP - 10;
 		case IDLE_NO_DISK:
 			return turn + REVOLUTION / 2;
@@ -96,7 +96,8 @@ TEST_F(Interrupt, EndsTheCommandAndSetsTheStatusForm)
 		{"0xD0 during a read keeps its status", READ_RUNNING, 0xD0, false, false, LOST_DATA, false, LOST_DATA},
 		{"0xD0 twice during a read", READ_RUNNING, 0xD0, true, false, TYPE1, false, TYPE1 | INDEX},
 		{"0xD0 during a seek", SEEK_RUNNING, 0xD0, false, false, HEAD_LOADED, false, HEAD_LOADED | INDEX},
-		{"0xD0 on an empty drive", IDLE_NO_DISK, 0xD0, false, false, NOT_READY | TYPE1, false, NOT_READY | TYPE1},
+		// The Restore had no h: the head is not loaded.
+		{"0xD0 on an empty drive", IDLE_NO_DISK, 0xD0, false, false, NOT_READY | TRACK0, false, NOT_READY | TRACK0},
 		{"0xD8 after a read", IDLE_AFTER_READ, 0xD8, false, true, TYPE1, true, TYPE1 | INDEX},
 		{"0xD8 during a read", READ_RUNNING, 0xD8, false, true, LOST_DATA, true, LOST_DATA},
 		{"0xD4 after a read", IDLE_AFTER_READ, 0xD4, false, false, TYPE1, true, TYPE1 | INDEX},
@@ -174,5 +175,48 @@ TEST_F(Interrupt, IndexPulsesAfterD0)
 		EXPECT_EQ(rising, c.pulses);
 		EXPECT_EQ(high, c.pulses * INDEX_WIDTH / 1000);
 		EXPECT_EQ(In(SYSTEM, t + 3500000) & INTRQ, 0);
+	}
+}
+
+// The immediate interrupt holds INTRQ through status reads, but the next
+// command written takes it down until that command ends: a disk routine that
+// ends a command with 0xD8 or 0xDC and then starts a Read Address waits for
+// it as usual.
+TEST_F(Interrupt, ImmediateInterruptLastsUntilTheNextCommand)
+{
+	struct Case
+	{
+		const char* what;
+		byte interrupt;
+		byte next;
+		bool intrq_before;   // after the status reads, before the next command
+	};
+	const Case cases[] = {
+		{"0xD8, then a read address", 0xD8, 0xC0, true},
+		{"0xDC, then a read address", 0xDC, 0xC0, true},
+		{"0xD8, then a seek with verify", 0xD8, 0x1C, true},
+		{"0xD0, then a read address", 0xD0, 0xC0, false},
+	};
+	for(const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		Fresh();
+		const qword t = Prepare(READ_RUNNING);
+		Out(STATUS, c.interrupt, t);
+		for(int i = 0; i < 3; ++i)
+			In(STATUS, t + 100 + qword(i) * 50);
+		EXPECT_EQ(In(SYSTEM, t + 300) & INTRQ, c.intrq_before ? INTRQ : 0);
+		const qword start = t + 400;
+		Out(DATA, 1, start);
+		Out(STATUS, c.next, start);
+		EXPECT_EQ(In(SYSTEM, start + 10) & INTRQ, 0);
+		EXPECT_EQ(In(STATUS, start + 20) & BUSY, BUSY);
+		EXPECT_EQ(In(SYSTEM, start + 30) & INTRQ, 0);
+		qword end = start + 40;
+		Transfer(end);
+		// A Read Address waits for the next ID field; a Seek steps first.
+		EXPECT_GT(end, start + 20000);
+		EXPECT_FALSE(Fdc().Busy());
+		EXPECT_EQ(In(SYSTEM, end + 10) & INTRQ, INTRQ);
 	}
 }

@@ -129,7 +129,8 @@ TEST_F(Ports, TypeOneTiming)
 		const byte st = In(STATUS, t0 + c.duration);
 		EXPECT_EQ(st & 0x01, 0) << c.what;
 		EXPECT_EQ(st & 0x04, c.end_cylinder == 0 ? 0x04 : 0) << c.what;
-		EXPECT_EQ(st & 0x20, 0x20) << c.what;   // motor on, head load bit set
+		// HEAD LOADED: the command's h flag, with the head load bit set.
+		EXPECT_EQ(st & 0x20, c.command & 0x08 ? 0x20 : 0) << c.what;
 		EXPECT_EQ(st & 0x18, 0) << c.what;
 		EXPECT_EQ(In(TRACK, t0 + c.duration), byte(c.end_track)) << c.what;
 		EXPECT_EQ(f.Drive(0).cylinder, c.end_cylinder) << c.what;
@@ -220,21 +221,31 @@ TEST_F(Ports, IndexPulseAndMotor)
 {
 	struct Case
 	{
-		byte system;
+		byte system, command;
 		qword at;
 		bool motor, index, head_loaded;
 	};
-	// A Restore at 0 runs the motor until 7000000.
+	// A Restore at 0 runs the motor until 7000000. With h the head stays
+	// loaded, and the motor runs, until the 15th index pulse after the
+	// command's end begins (at 15 x 700000).
 	const Case cases[] = {
-		{SIDE_0, 700000, true, true, true},
-		{SIDE_0, 713999, true, true, true},
-		{SIDE_0, 714000, true, false, true},
-		{SIDE_0, 6300000 + 13999, true, true, true},
-		{SIDE_0, 7000000, true, true, true},
-		{SIDE_0, 7000001, false, false, true},   // HEAD LOADED is never taken back
-		{SIDE_0, 7700000, false, false, true},
-		{0x34, 7700000, true, true, false},   // no head load: the motor keeps running
-		{0x34, 70000000, true, true, false},
+		{SIDE_0, 0x00, 700000, true, true, false},
+		{SIDE_0, 0x00, 713999, true, true, false},
+		{SIDE_0, 0x00, 714000, true, false, false},
+		{SIDE_0, 0x00, 6300000 + 13999, true, true, false},
+		{SIDE_0, 0x00, 7000000, true, true, false},
+		{SIDE_0, 0x00, 7000001, false, false, false},
+		{SIDE_0, 0x00, 7700000, false, false, false},
+		{0x34, 0x00, 7700000, true, true, false},   // no head load: the motor keeps running
+		{0x34, 0x00, 70000000, true, true, false},
+		{SIDE_0, 0x08, 700000, true, true, true},
+		{SIDE_0, 0x08, 7700000, true, true, true},
+		{SIDE_0, 0x08, 10499999, true, false, true},
+		{SIDE_0, 0x08, 10500000, true, true, false},
+		{SIDE_0, 0x08, 10500001, false, false, false},
+		{SIDE_0, 0x08, 30000000, false, false, false},
+		{0x34, 0x08, 700000, true, true, false},   // the head load bit hides it
+		{0x34, 0x08, 70000000, true, true, false},
 	};
 	for(const Case& c : cases)
 	{
@@ -243,13 +254,14 @@ TEST_F(Ports, IndexPulseAndMotor)
 		machine->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
 		f.Drive(0).NewTrdosDisk();
 		Out(SYSTEM, c.system, 0);
-		Out(STATUS, 0x00, 0);
+		Out(STATUS, c.command, 0);
 		In(STATUS, 100000);
 		In(STATUS, 200000);
 		const byte st = In(STATUS, c.at);
-		EXPECT_EQ(f.Drive(0).motor_off != 0, c.motor) << int(c.system) << " " << c.at;
-		EXPECT_EQ((st & 0x02) != 0, c.index) << int(c.system) << " " << c.at;
-		EXPECT_EQ((st & 0x20) != 0, c.head_loaded) << int(c.system) << " " << c.at;
+		SCOPED_TRACE(std::to_string(c.system) + " " + std::to_string(c.command) + " " + std::to_string(c.at));
+		EXPECT_EQ(f.Drive(0).motor_off != 0, c.motor);
+		EXPECT_EQ((st & 0x02) != 0, c.index);
+		EXPECT_EQ((st & 0x20) != 0, c.head_loaded);
 	}
 }
 
@@ -323,7 +335,8 @@ TEST_F(Ports, ReadSectorFailures)
 		{"track register does not match", 0x80, 1, 1, false, false, 0, 0x10},
 		{"side compare expects side 1", 0x8A, 1, 0, false, false, 0, 0x10},
 		{"bad ID CRC", 0x80, 9, 0, true, false, 0, 0x18},
-		{"motor stopped", 0x80, 1, 0, false, true, 0, 0x10},
+		// The head load starts the motor again: still not there.
+		{"motor stopped", 0x80, 17, 0, false, true, 0, 0x10},
 	};
 	for(const Case& c : cases)
 	{
@@ -782,11 +795,14 @@ TEST_F(Ports, EmptyDriveAndReset)
 	Out(SYSTEM, 0x39, t + 40);
 	EXPECT_EQ(In(STATUS, t + 50), 0x80);
 	Out(SYSTEM, SIDE_0, t + 60);
-	// With the motor stopped a read finds nothing in its window.
+	EXPECT_EQ(fdc.Drive(0).motor_off, 0u);
+	// The next read loads the head, which starts the motor again: the
+	// sector comes as its ID passes.
 	t += 100;
 	Out(STATUS, 0x80, t);
-	EXPECT_EQ(In(SYSTEM, t + 3500000 - 1) & INTRQ, 0);
-	EXPECT_EQ(In(STATUS, t + 3500000), 0x10);
+	EXPECT_EQ(In(SYSTEM, NextPass(t, IdPos(0)) - 1) & (INTRQ | DRQ), 0);
+	EXPECT_EQ(In(SYSTEM, NextPass(t, IdPos(0))) & DRQ, DRQ);
+	EXPECT_NE(fdc.Drive(0).motor_off, 0u);
 }
 
 TEST_F(Ports, PortsAreDeadWithoutTheTrdosRom)
