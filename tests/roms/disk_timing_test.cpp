@@ -66,24 +66,17 @@ bool ReadLabels(const std::string& path, std::map<int, std::string>& labels)
 	return !labels.empty();
 }
 
-}//namespace
-
-TEST(DiskTiming, TrdosFrom128kBasic)
+// Builds a disk whose "boot" loads the probe at 32768 and starts it, with
+// a second file that fills logical track 1; enters TR-DOS from 128K BASIC
+// (the service menu's first choice, the 128K menu's second line, RANDOMIZE
+// USR 15616), types RUN and watches the probe until its mark_end or
+// `frames` frames.
+void RunProbe(eDazuzo& m, const eBytes& probe, eDiskWatch& watch, int frames)
 {
-	const eBytes probe = xTestFiles::ReadBytes(VANTOR_BINARY_DIR "/tests/roms/disk_timing_probe.bin");
-	ASSERT_FALSE(probe.empty());
-	eDiskWatch watch;
-	ASSERT_TRUE(ReadLabels(VANTOR_BINARY_DIR "/tests/roms/disk_timing_probe.sym", watch.labels));
-	eDazuzo m;
-	if(!UseReferenceRoms(m))
-		GTEST_SKIP() << "reference ROMs not found";
 	const eBytes boot = Line(10, DosCommand(Tok(T_LOAD) + Quoted("probe") + Tok(T_CODE))) +
 		Line(20, Tok(T_RANDOMIZE) + Tok(T_USR) + Number(32768));
-	// A second file fills logical track 1, the track the probe reads.
 	ASSERT_TRUE(MakeDisk(m, { BasicFile("boot", boot, 10), CodeFile("probe", 32768, probe),
 		CodeFile("filler", 0, eBytes(32 * 256, 0x11)) }));
-
-	// The service menu's first choice, then the 128K menu's second line.
 	m.Reset();
 	RunFrames(m, 5);
 	Press(m, '1');
@@ -95,9 +88,23 @@ TEST(DiskTiming, TrdosFrom128kBasic)
 	watch.m = &m;
 	m.CPU()->StepHook(&eDiskWatch::Step, &watch);
 	Type(m, "r\n");
-	for(int i = 0; i < 1000 && !watch.Reached("mark_end"); ++i)
+	for(int i = 0; i < frames && !watch.Reached("mark_end"); ++i)
 		m.Update();
 	m.CPU()->StepHook(nullptr, nullptr);
+}
+
+}//namespace
+
+TEST(DiskTiming, TrdosFrom128kBasic)
+{
+	const eBytes probe = xTestFiles::ReadBytes(VANTOR_BINARY_DIR "/tests/roms/disk_timing_probe.bin");
+	ASSERT_FALSE(probe.empty());
+	eDiskWatch watch;
+	ASSERT_TRUE(ReadLabels(VANTOR_BINARY_DIR "/tests/roms/disk_timing_probe.sym", watch.labels));
+	eDazuzo m;
+	if(!UseReferenceRoms(m))
+		GTEST_SKIP() << "reference ROMs not found";
+	RunProbe(m, probe, watch, 1000);
 	ASSERT_TRUE(watch.Reached("mark_end")) << PictureText(m, Basic48Font(m));
 
 	// TR-DOS moves the head with a seek to the track it is on before each
@@ -125,4 +132,56 @@ TEST(DiskTiming, TrdosFrom128kBasic)
 	ASSERT_NE(restore, nullptr);
 	EXPECT_GE(restore->second - restore->first, kHeadSettle);
 	EXPECT_LE(restore->second - restore->first, kHeadSettle + kSectorSpan + 2000);
+}
+
+// TR-DOS's read and write calls on one track, then a read after the drive
+// was left alone long enough for its motor to stop and its head to lift:
+// every call succeeds, what was written reads back, and each call takes
+// the turns its sectors need: the interleave puts a track's 16 sectors in
+// two turns; a call that moves to another cylinder first steps, reads an
+// address and waits up to a turn for sector 1; the seek before the last
+// read starts the motor again.
+TEST(DiskTiming, TrdosCallsAroundAPause)
+{
+	const eBytes probe = xTestFiles::ReadBytes(VANTOR_BINARY_DIR "/tests/roms/disk_calls_probe.bin");
+	ASSERT_FALSE(probe.empty());
+	eDiskWatch watch;
+	ASSERT_TRUE(ReadLabels(VANTOR_BINARY_DIR "/tests/roms/disk_calls_probe.sym", watch.labels));
+	std::map<std::string, int> symbols;
+	for(const auto& l : watch.labels)
+		symbols[l.second] = l.first;
+	eDazuzo m;
+	if(!UseReferenceRoms(m))
+		GTEST_SKIP() << "reference ROMs not found";
+	RunProbe(m, probe, watch, 1500);
+	ASSERT_TRUE(watch.Reached("mark_end")) << PictureText(m, Basic48Font(m));
+
+	// The results lie right after the probe's last instruction (JR, 2 bytes).
+	const word results = word(symbols.at("mark_end") + 2);
+	for(int i = 0; i < 4; ++i)
+		EXPECT_EQ(m.Memory()->Read(word(results + i)), 0) << "call " << i;
+	for(int a = 0; a < 16 * 256; ++a)
+	{
+		const word source = word(0xA000 + a);
+		ASSERT_EQ(m.Memory()->Read(word(0xD000 + a)), byte(source ^ (source >> 8))) << a;
+	}
+	for(int a = 0; a < 256; ++a)
+	{
+		const word source = word(0xA000 + 3 * 256 + a);
+		ASSERT_EQ(m.Memory()->Read(word(0xE000 + a)), byte(source ^ (source >> 8))) << a;
+	}
+
+	const qword read = watch.At("mark_write") - watch.At("mark_0");
+	const qword write = watch.At("mark_read_back") - watch.At("mark_write");
+	const qword read_back = watch.At("mark_pause") - watch.At("mark_read_back");
+	const qword after_pause = watch.At("mark_end") - watch.At("mark_after_pause");
+	RecordProperty("read_t", std::to_string(read));
+	RecordProperty("write_t", std::to_string(write));
+	RecordProperty("read_back_t", std::to_string(read_back));
+	RecordProperty("after_pause_t", std::to_string(after_pause));
+	EXPECT_LT(read, 3 * kRevolution);
+	EXPECT_LT(write, 5 * kRevolution);
+	EXPECT_LT(read_back, 5 * kRevolution);
+	// A seek to the track it is on, the sector within a turn.
+	EXPECT_LT(after_pause, 2 * kRevolution);
 }
