@@ -81,6 +81,8 @@ void eZ80::ExecuteFrame(int int_len)
 
 void eZ80::Interrupt()
 {
+	// The acknowledge is an M1 cycle with its own refresh: R counts it.
+	r_low = byte(r_low + 1);
 	word vector;
 	if(im == 2)
 	{

@@ -16,6 +16,7 @@ struct eHookLog
 	{
 		int t;
 		word pc;
+		byte r;
 	};
 	std::vector<eCall> calls;
 	bool clear_itself = false;
@@ -26,7 +27,7 @@ void LogHook(eZ80* cpu, void* context)
 {
 	eHookLog* log = static_cast<eHookLog*>(context);
 	if(log->calls.size() < 8)
-		log->calls.push_back({ cpu->t, cpu->pc });
+		log->calls.push_back({ cpu->t, cpu->pc, cpu->R() });
 	if(log->set_pc >= 0)
 	{
 		cpu->pc = word(log->set_pc);
@@ -115,6 +116,8 @@ TEST(Z80Frame, EiThenHaltIdlesToTheFrameEndAndReturnsAfterHalt)
 	EXPECT_EQ(0x0038, bus.log.calls[0].pc);
 	EXPECT_EQ(0x8002, bus.Stacked());
 	EXPECT_EQ(0, bus.cpu->halted);
+	// EI, HALT and its 17918 refresh cycles, then the acknowledge's own.
+	EXPECT_EQ(byte((2 + (kFrame - 8) / 4 + 1) & 0x7F), bus.log.calls[0].r);
 }
 
 TEST(Z80Frame, HaltCountsRefreshCyclesUpToTheFrameEnd)
@@ -212,6 +215,8 @@ TEST(Z80Frame, InterruptModesVectorsAndCosts)
 		EXPECT_EQ(c.t, bus.log.calls[0].t) << "IM " << c.im;
 		EXPECT_EQ(c.pc, bus.log.calls[0].pc) << "IM " << c.im;
 		EXPECT_EQ(0x8000, bus.Stacked());
+		// The acknowledge is an M1 cycle: one refresh, bit 7 kept.
+		EXPECT_EQ(6, bus.log.calls[0].r) << "IM " << c.im;
 	}
 }
 
