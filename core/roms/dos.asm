@@ -42,6 +42,17 @@ DV_SYSREG	equ 0x5D16		; copy of the system register
 DV_DEFAULT	equ 0x5D19		; default drive
 DV_FOUND	equ 0x5D1E		; entry found by find
 DV_COMMAND	equ 0x5D20		; 3: the first bytes of the command being run
+; Kept as TR-DOS keeps them, for programs that look: the command's
+; address, BASIC's error return at the last entry and the stack TR-DOS
+; would unwind to below it, and flags with the values TR-DOS leaves.
+DV_BUF_FLAG	equ 0x5D0C		; 0xFF: no sector buffer in BASIC's area
+DV_CMD_AT	equ 0x5D11		; 2: address of the command after REM
+DV_ERR_SP	equ 0x5D13		; 2: ERR_SP at the last entry
+DV_SCREEN_FLAG	equ 0x5D15
+DV_TITLE_FLAG	equ 0x5D17
+DV_FINISH	equ 0x5D1A		; 2
+DV_UNWIND_SP	equ 0x5D1C		; 2: ERR_SP - 2 at the last entry
+DV_TEMP		equ 0x5D25
 
 ; Private variables in bytes the layout leaves unused.
 PV_TARGET	equ 0x5CB7		; 2: BASIC routine being called

@@ -233,7 +233,10 @@ const std::vector<eRange> kAfterCall = {
 	{ "found entry", 23838, 1 }, { "default drive", 23833, 1 }, { "CHANS, PROG", 23631, 6 },
 	{ "ERR_SP", 23613, 2 }, { "VARS", 23627, 2 }, { "E_LINE", 23641, 2 }, { "NEWPPC, NSPPC", 23618, 3 }, { "program start", 23867, 6 },
 	{ "loaded bytes", LOADED_AT, 4 }, { "catalogue read", CATALOGUE_AT, 2 },
-	{ "system sector read", CATALOGUE_AT + 8 * 256 + 0xE1, 20 }, { "catalogue entry 4 read", CATALOGUE_AT + 4 * 16, 16 }, { "sector", 23807, 1 }, { "buffer address", 23808, 2 },
+	{ "system sector read", CATALOGUE_AT + 8 * 256 + 0xE1, 20 }, { "catalogue entry 4 read", CATALOGUE_AT + 4 * 16, 16 }, { "sector", 23807, 1 },
+	{ "bytes compared", 23814, 1 }, { "disk variables up to the sector-buffer flag", 23816, 7 },
+	{ "command address, ERR_SP at entry, screen flag", 23825, 5 }, { "title flag, interface flag", 23831, 2 },
+	{ "finishing address, stack below ERR_SP", 23834, 4 }, { "23845", 23845, 1 }, { "buffer address", 23808, 2 },
 };
 enum { REGISTERS = 8, RECORD_SIZE = REGISTERS + 2 };
 // TR-DOS's own sector buffer, after its variables.
@@ -251,6 +254,7 @@ struct eCall
 	word hl;
 	word de;
 	byte b;
+	bool any_de = false;    // DE as TR-DOS's inner workings leave it: not compared
 };
 
 // Machine code in the manner of file shells: BASIC's error trap set on its
@@ -321,6 +325,7 @@ struct eExpect
 	int c = -1;             // C after the call (B must be 0)
 	int error = -1;         // 23823
 	int trapped = -1;       // ERR_NR seen by the error trap instead of a return
+	int de = -1;            // DE after the call
 };
 
 struct eCallCase
@@ -395,6 +400,10 @@ TEST_P(FunctionCalls, RegistersAndVariablesAsUnderTrdos)
 			{
 				EXPECT_EQ(e.error, r[RECORD_SIZE + Offset(kAfterCall, "error")]) << "23823";
 			}
+			if(e.de >= 0)
+			{
+				EXPECT_EQ(e.de, r[4] | (r[5] << 8)) << "DE";
+			}
 		}
 	}
 	if(!ran[DOS_REFERENCE])
@@ -415,12 +424,12 @@ TEST_P(FunctionCalls, RegistersAndVariablesAsUnderTrdos)
 				seen[DOS_REFERENCE][at + buffer_address + 1] == kTrdosBuffer >> 8;
 			for(int i = 0; i < record; ++i)
 			{
-				if(i == 4 || i == 5)
-					continue;           // DE: nothing documented comes back there
 				if(own_buffer && i >= buffer_address)
 					continue;           // the last sector went to a disk system's own buffer
 				const char* const registers[] = { "F", "A", "C", "B", "E", "D", "L", "H", "SP", "SP" };
 				const std::string what = i < RECORD_SIZE ? registers[i] : Where(kAfterCall, i - RECORD_SIZE);
+				if((i == 4 || i == 5) && c.calls[k].any_de)
+					continue;
 				EXPECT_EQ(seen[DOS_REFERENCE][at + i], seen[dos][at + i])
 					<< DosName(dos) << ", call " << k << " (C=" << int(c.calls[k].c) << "): " << what << "\n"
 					<< Hex(std::vector<byte>(seen[DOS_REFERENCE].begin() + at, seen[DOS_REFERENCE].begin() + at + record))
@@ -437,6 +446,14 @@ eExpect C(int c, int error = -1)
 	return e;
 }
 
+// The same with DE after the call.
+eExpect C(int c, int error, int de)
+{
+	eExpect e = C(c, error);
+	e.de = de;
+	return e;
+}
+
 eExpect Trapped(int report, int error)
 {
 	eExpect e;
@@ -447,14 +464,19 @@ eExpect Trapped(int report, int error)
 
 const word kJunkHL = 0x1111, kJunkDE = 0x2222;
 const byte kJunkB = 0x33;
+// DE after calls: 256 once sectors have moved; the descriptor (23773) or
+// the byte after the part a search compared (9 bytes, 23814) or copied
+// (16); the drive's mode byte after reading the system sector.
+const int kSectorBytes = 256, kDescriptor = 23773, kNameCompared = kDescriptor + 9,
+	kDescriptorEnd = kDescriptor + 16, kDriveModes = 23752;
 
 INSTANTIATE_TEST_SUITE_P(Shells, FunctionCalls, ::testing::Values(
 	eCallCase{ "select drive A, read the system sector, read the catalogue and the disk information", {
-			{ 0x01, 0, kJunkHL, kJunkDE, kJunkB },
+			{ 0x01, 0, kJunkHL, kJunkDE, kJunkB, true },
 			{ 0x18, 0x44, kJunkHL, kJunkDE, kJunkB },
 			{ 0x05, 0x44, CATALOGUE_AT, 0x0000, 9 },
 			{ 0x00, 0x44, kJunkHL, kJunkDE, kJunkB } },
-		{ C(0, 0), C(0, 0), C(0, 0), C(0, 0) } },
+		{ C(0, 0), C(0, 0, kDriveModes), C(0, 0, kSectorBytes), C(0, 0, kJunkDE) } },
 	eCallCase{ "find files: the entry number back, the descriptor as it was put", {
 			{ 0x13, 0, NAME_0 + 0, kJunkDE, kJunkB },
 			{ 0x0A, 0x44, kJunkHL, kJunkDE, kJunkB },
@@ -463,7 +485,8 @@ INSTANTIATE_TEST_SUITE_P(Shells, FunctionCalls, ::testing::Values(
 			{ 0x13, 0, NAME_0 + 3, kJunkDE, kJunkB },
 			{ 0x0A, 0x44, kJunkHL, kJunkDE, kJunkB },
 			{ 0x08, 2, kJunkHL, kJunkDE, kJunkB } },
-		{ C(0, 0), C(1, 1), C(0, 0), C(0xFF, 0xFF), C(0, 0), C(0, 0), C(0, 0) } },
+		{ C(0, 0, kDescriptorEnd), C(1, 1, kNameCompared), C(0, 0, kDescriptorEnd), C(0xFF, 0xFF, kDescriptor),
+			C(0, 0, kDescriptorEnd), C(0, 0, kNameCompared), C(0, 0, kDescriptorEnd) } },
 	eCallCase{ "load a file named in the descriptor without finding it first", {
 			{ 0x13, 0, NAME_0 + 2, kJunkDE, kJunkB },
 			{ 0x0E, 3, LOADED_AT, 0x0003, kJunkB },
@@ -471,15 +494,15 @@ INSTANTIATE_TEST_SUITE_P(Shells, FunctionCalls, ::testing::Values(
 			{ 0x0E, 0xFF, LOADED_AT + 1, kJunkDE, kJunkB },
 			{ 0x13, 0, NAME_0 + 1, kJunkDE, kJunkB },
 			{ 0x0E, 3, LOADED_AT, 0x0003, kJunkB } },
-		{ C(0, 0), C(0, 0), C(0, 0), C(0, 0), C(0, 0), C(1, 1) } },
+		{ C(0, 0), C(0, 0, LOADED_AT + 3), C(0, 0), C(0, 0, LOADED_AT + 1 + 5), C(0, 0), C(1, 1, kDescriptor) } },
 	eCallCase{ "sector reads: the position after them, sides, no sectors", {
 			{ 0x05, 0x44, CATALOGUE_AT, 0x000E, 3 },
-			{ 0x05, 0x44, CATALOGUE_AT, 0x0203, 0 },
+			{ 0x05, 0x44, CATALOGUE_AT, 0x0203, 0, true },
 			{ 0x17, 0x44, kJunkHL, kJunkDE, kJunkB },
 			{ 0x16, 0x44, kJunkHL, kJunkDE, kJunkB },
 			{ 0x03, 5, kJunkHL, kJunkDE, kJunkB },
 			{ 0x04, 5, 0x1234, kJunkDE, kJunkB } },
-		{ C(0, 0), C(0, 0), C(0, 0), C(0, 0), C(0, 0), C(0, 0) } },
+		{ C(0, 0, kSectorBytes), C(0, 0), C(0, 0, kJunkDE), C(0, 0, kJunkDE), C(0, 0, kJunkDE), C(0, 0, kJunkDE) } },
 	// BASIC's room check sees the stack below the program: "Out of memory".
 	eCallCase{ "load a BASIC program with the stack in the printer buffer", {
 			{ 0x13, 0, NAME_0 + 4, kJunkDE, kJunkB },
@@ -487,22 +510,23 @@ INSTANTIATE_TEST_SUITE_P(Shells, FunctionCalls, ::testing::Values(
 		{ C(0, 0), Trapped(0x03, -1) }, 0x5BF0 },
 	eCallCase{ "load a BASIC program", {
 			{ 0x13, 0, NAME_0 + 4, kJunkDE, kJunkB },
-			{ 0x0E, 0, kJunkHL, kJunkDE, kJunkB } },
+			{ 0x0E, 0, kJunkHL, kJunkDE, kJunkB, true } },
 		{ C(0, 0), C(0, 0) } },
 	eCallCase{ "save, find, delete and save again as file shells overwrite", {
 			{ 0x13, 0, NAME_0 + 5, kJunkDE, kJunkB },
 			{ 0x0B, 0x44, 0x9000, 300, kJunkB },
 			{ 0x05, 0x44, CATALOGUE_AT, 0x0000, 9 },
 			{ 0x0A, 0x44, kJunkHL, kJunkDE, kJunkB },
-			{ 0x12, 0x44, kJunkHL, kJunkDE, kJunkB },
+			{ 0x12, 0x44, kJunkHL, kJunkDE, kJunkB, true },
 			{ 0x05, 0x44, CATALOGUE_AT, 0x0000, 9 },
 			{ 0x13, 0, NAME_0 + 5, kJunkDE, kJunkB },
 			{ 0x0B, 0x44, 0x9100, 20, kJunkB },
 			{ 0x05, 0x44, CATALOGUE_AT, 0x0000, 9 } },
-		{ C(0, 0), C(0, 0), C(0, 0), C(4, 4), C(0, 0), C(0, 0), C(0, 0), C(0, 0), C(0, 0) } },
+		{ C(0, 0), C(0, 0, kSectorBytes), C(0, 0, kSectorBytes), C(4, 4, kNameCompared), C(0, 0), C(0, 0), C(0, 0),
+			C(0, 0, kSectorBytes), C(0, 0) } },
 	eCallCase{ "delete a file that is not the last: marked, its room kept", {
 			{ 0x13, 0, NAME_0 + 2, kJunkDE, kJunkB },
-			{ 0x12, 0x44, kJunkHL, kJunkDE, kJunkB },
+			{ 0x12, 0x44, kJunkHL, kJunkDE, kJunkB, true },
 			{ 0x05, 0x44, CATALOGUE_AT, 0x0000, 9 },
 			{ 0x13, 0, NAME_0 + 2, kJunkDE, kJunkB },
 			{ 0x0A, 0x44, kJunkHL, kJunkDE, kJunkB } },
