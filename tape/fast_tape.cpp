@@ -10,10 +10,19 @@
 // found, key pressed, counter run out) is left to the CPU. Nothing a loop of
 // the table does writes memory or ports, so nothing outside the processor
 // and the devices' read side can tell skipped passes from executed ones.
+//
+// Edge routines in the shape of the ROM's (the delay, an edge wait, an exit
+// that flips the level in C and may show it on the border) run whole from
+// their entry, and so do two in a row behind CALL next; RET NC. Their
+// writes, the border's OUT and the call's return address, are made through
+// the devices and the memory at the T-states the processor makes them.
 #include "tape/tape.h"
 
+#include "z80/alu.h"
+#include "z80/handlers.h"
 #include "z80/z80.h"
 
+#include <cstring>
 #include <utility>
 
 namespace
@@ -24,6 +33,8 @@ enum
 	ANY = -1,            // a byte that is not compared
 	PATTERN_MAX = 15,
 	CANDIDATES_MAX = 8,  // patterns sharing a first opcode
+	EXIT_MAX = 12,       // instructions of an edge routine's exit
+	ROUTINE_MAX = 64,    // bytes of an edge routine the hook remembers
 	// F after AND n with a zero result: Z, P/V (even parity) and H.
 	AND_ZERO_FLAGS = eZ80::ZF | eZ80::PF | eZ80::HF,
 };
@@ -34,6 +45,8 @@ enum eAction
 	DELAY_B,             // DJNZ onto itself
 	EDGE_UP,             // INC B counts up to 0 while the EAR bit stays
 	EDGE_DOWN,           // DEC B counts down to 0 while the EAR bit stays
+	EDGE_ROUTINE,        // LD A,n; the delay; an edge wait; its exit up to RET (see ReadEdgeRoutine)
+	EDGE_PAIR,           // CALL next; RET NC; next: an edge routine, which finds two edges
 };
 
 struct ePattern
@@ -55,37 +68,43 @@ struct ePattern
 	bool rra;            // the value is shifted right once before the compare (bit 6 into bit 5)
 	bool ret_nc;         // RRA and RET NC: a low bit 0 (BREAK held) leaves the loop
 	bool jp_to_self;     // the bytes at 2-3 are a jump target that must equal PC
+	bool call_next;      // the bytes at 1-2 are a call target that must equal PC + 4
 };
 
 const ePattern kPatterns[] = {
 	// DEC A; JR NZ,$-1; AND A: 16 T-states a pass, 11 for the last.
-	{ { 0x3D, 0x20, 0xFD, 0xA7 }, 4, DELAY_A, 16, 2, 11, 2, 3, 0, 0, 0, 0, 0, false, false, false },
+	{ { 0x3D, 0x20, 0xFD, 0xA7 }, 4, DELAY_A, 16, 2, 11, 2, 3, 0, 0, 0, 0, 0, false, false, false, false },
 	// DJNZ $: 13 T-states a pass, 8 for the last.
-	{ { 0x10, 0xFE }, 2, DELAY_B, 13, 1, 8, 1, 2, 0, 0, 0, 0, 0, false, false, false },
+	{ { 0x10, 0xFE }, 2, DELAY_B, 13, 1, 8, 1, 2, 0, 0, 0, 0, 0, false, false, false, false },
 	// DEC A; JP NZ,$: 14 T-states a pass.
-	{ { 0x3D, 0xC2, ANY, ANY }, 4, DELAY_A, 14, 2, 14, 2, 4, 0, 0, 0, 0, 0, false, false, true },
+	{ { 0x3D, 0xC2, ANY, ANY }, 4, DELAY_A, 14, 2, 14, 2, 4, 0, 0, 0, 0, 0, false, false, true, false },
 	// The ROM's edge loop: INC B; RET Z; LD A,n; IN A,(FE); RRA; RET NC; XOR C; AND 20h; JR Z
 	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0x1F, 0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 13, EDGE_UP, 59, 9, 54, 9, 13, 0,
-		27, 5, 3, 0x20, true, true, false },
+		27, 5, 3, 0x20, true, true, false, false },
 	// ... with RR A in place of RRA; RET NC
 	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0xCB, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 13, EDGE_UP, 58, 9, 53, 9, 13, 0,
-		27, 5, 3, 0x20, true, false, false },
+		27, 5, 3, 0x20, true, false, false, false },
 	// ... with NOP in place of RET NC
 	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0x1F, 0x00, 0xA9, 0xE6, 0x20, 0x28, 0xF3 }, 13, EDGE_UP, 58, 9, 53, 9, 13, 0,
-		27, 5, 3, 0x20, true, false, false },
+		27, 5, 3, 0x20, true, false, false, false },
 	// ... testing bit 6 unshifted: XOR C; AND 40h; RET C; NOP; JR Z
 	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xD8, 0x00, 0x28, 0xF3 }, 13, EDGE_UP, 59, 9, 54, 9, 13, 0,
-		27, 5, 3, 0x40, false, false, false },
+		27, 5, 3, 0x40, false, false, false, false },
 	// ... without RET NC
 	{ { 0x04, 0xC8, 0x3E, ANY, 0xDB, 0xFE, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF4 }, 12, EDGE_UP, 54, 8, 49, 8, 12, 0,
-		27, 5, 3, 0x20, true, false, false },
+		27, 5, 3, 0x20, true, false, false, false },
 	// INC B; JR NZ,+3; (3 bytes of exit); IN A,(n); RRA; RET Z; XOR C; AND 20h; JR Z
 	// IN takes A as left by the pass before: 0 after the first.
 	{ { 0x04, 0x20, 0x03, ANY, ANY, ANY, 0xDB, ANY, 0x1F, 0xC8, 0xA9, 0xE6, 0x20, 0x28, 0xF1 }, 15, EDGE_UP, 59, 8, 54, 8, 15, 0,
-		27, 7, -1, 0x20, true, false, false },
+		27, 7, -1, 0x20, true, false, false, false },
 	// LD A,n; IN A,(FE); XOR C; AND 40h; JR NZ,exit; DEC B; JR NZ: the exit jump leaves before DEC B.
 	{ { 0x3E, ANY, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0x20, ANY, 0x05, 0x20, 0xF4 }, 12, EDGE_DOWN, 52, 7, 41, 5, -1, 8,
-		18, 3, 1, 0x40, false, false, false },
+		18, 3, 1, 0x40, false, false, false, false },
+	// An edge routine from its entry: LD A,n; DEC A; JR NZ,$-1; AND A; then an edge wait.
+	{ { 0x3E, ANY, 0x3D, 0x20, 0xFD, 0xA7, 0x04 }, 7, EDGE_ROUTINE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, false, false, false },
+	// CALL next; RET NC; next: an edge routine.
+	{ { 0xCD, ANY, ANY, 0xD0, 0x3E, ANY, 0x3D, 0x20, 0xFD, 0xA7, 0x04 }, 11, EDGE_PAIR, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+		false, false, false, true },
 };
 
 // A pattern as 32-bit words of wanted bits and compared bits, so that the
@@ -164,7 +183,7 @@ bool Matches(const eCompiled& c, const eZ80& cpu, word pc)
 			if(p.bytes[i] != ANY && p.bytes[i] != cpu.Read(word(pc + i)))
 				return false;
 	}
-	return !p.jp_to_self || cpu.Read16(word(pc + 2)) == pc;
+	return (!p.jp_to_self || cpu.Read16(word(pc + 2)) == pc) && (!p.call_next || cpu.Read16(word(pc + 1)) == word(pc + 4));
 }
 
 // F after DEC of v, carry kept: the Z80's documented and undocumented bits.
@@ -232,6 +251,20 @@ inline __attribute__((always_inline)) bool PassStays(const eZ80& cpu, const ePat
 	return !((v ^ cpu.c) & p.mask);
 }
 
+// The port at when: what the hook's last read found when nothing it reads
+// can have changed since, else a read through the devices.
+inline byte ReadPort(eZ80& cpu, eTape& tape, word port, int when)
+{
+	byte v;
+	if(tape.HookReadStill(port, when, &v))
+		return v;
+	v = cpu.devices.In(port, when);
+	// Port FEh: only the keyboard and the tape answer it.
+	if((port & 0xFF) == 0xFE)
+		tape.HookRead(port, v);
+	return v;
+}
+
 inline __attribute__((always_inline)) void SkipEdgeWait(eZ80& cpu, eTape& tape, const ePattern& p)
 {
 	const word pc = cpu.pc;
@@ -261,7 +294,7 @@ inline __attribute__((always_inline)) void SkipEdgeWait(eZ80& cpu, eTape& tape, 
 	{
 		const word port = word(((p.high_at >= 0 ? fixed_high : a) << 8) | low);
 		const int when = t + p.sample;
-		v = cpu.devices.In(port, when);
+		v = ReadPort(cpu, tape, port, when);
 		if(!PassStays(cpu, p, v))
 		{
 			have_read = true;
@@ -299,7 +332,7 @@ inline __attribute__((always_inline)) void SkipEdgeWait(eZ80& cpu, eTape& tape, 
 	// IN set it.
 	const word port = word(((p.high_at >= 0 ? fixed_high : a) << 8) | low);
 	if(!have_read)
-		v = cpu.devices.In(port, t + p.sample);
+		v = ReadPort(cpu, tape, port, t + p.sample);
 	if(PassStays(cpu, p, v) || (p.ret_nc && !(v & 1)))
 		return;
 	cpu.a = p.mask;
@@ -319,6 +352,246 @@ inline __attribute__((always_inline)) void SkipEdgeWait(eZ80& cpu, eTape& tape, 
 	}
 }
 
+// An edge routine in the shape of the ROM's: LD A,n and a delay loop, an
+// edge wait of the table that leaves by falling through, then a few
+// instructions up to RET that flip the level kept in C, may show it on the
+// border and set the carry. The constants are the loader's own.
+struct eEdgeRoutine
+{
+	const eCompiled* wait;
+	word exit;                                    // where the wait's edge pass leaves to
+	int ops;                                      // instructions from there, RET included
+	int tacts;                                    // their T-states
+	word end;                                     // the address after RET
+	byte code[EXIT_MAX];
+	byte operand[EXIT_MAX];
+};
+
+// The T-states of the instructions an edge routine's exit may use; 0 for the others.
+int ExitTacts(byte op)
+{
+	switch(op)
+	{
+	case 0x79:                                    // LD A,C
+	case 0x4F:                                    // LD C,A
+	case 0x2F:                                    // CPL
+	case 0x37:                                    // SCF
+		return 4;
+	case 0xE6:                                    // AND n
+	case 0xEE:                                    // XOR n
+	case 0xF6:                                    // OR n
+		return 7;
+	case 0xD3:                                    // OUT (n),A
+		return 11;
+	case 0xC9:                                    // RET
+		return 10;
+	default:
+		return 0;
+	}
+}
+
+// The routine at entry, whose first bytes matched: its edge wait and exit.
+bool ReadEdgeRoutine(const eZ80& cpu, word entry, eEdgeRoutine& r)
+{
+	const word wait_at = word(entry + 6);
+	r.wait = nullptr;
+	for(const eCompiled* const* c = kIndex.by_opcode[cpu.Read(wait_at)]; *c; ++c)
+	{
+		const ePattern& p = *(*c)->pattern;
+		if(p.action == EDGE_UP && p.high_at >= 0 && p.exit_to >= 0 && Matches(**c, cpu, wait_at))
+		{
+			r.wait = *c;
+			r.exit = word(wait_at + p.exit_to);
+			break;
+		}
+	}
+	if(!r.wait)
+		return false;
+	word pc = r.exit;
+	r.tacts = 0;
+	for(r.ops = 0; r.ops < EXIT_MAX; )
+	{
+		const byte op = cpu.Read(pc);
+		const int tacts = ExitTacts(op);
+		const bool operand = tacts == 7 || tacts == 11;
+		const byte n = operand ? cpu.Read(word(pc + 1)) : 0;
+		// OUT to the ULA's port only: the others may page the memory this code is in.
+		if(!tacts || (op == 0xD3 && n != 0xFE))
+			return false;
+		r.code[r.ops] = op;
+		r.operand[r.ops] = n;
+		++r.ops;
+		r.tacts += tacts;
+		pc = word(pc + (operand ? 2 : 1));
+		r.end = pc;
+		if(op == 0xC9)
+			// A fetch from a page that traps could switch the ROM: the processor's to make.
+			return cpu.code[entry >> 8] && cpu.code[pc >> 8] && word(pc - entry) < 0x100;
+	}
+	return false;
+}
+
+// The routine the hook read last, with its bytes: a loader runs the same
+// one for every edge, and comparing its bytes is cheaper than reading its
+// instructions again. Per thread, as machines may run on several; the
+// bytes tell whether what was read applies to this machine's memory now.
+struct eRoutineCache
+{
+	word entry;
+	int length;                                   // 0: empty
+	byte bytes[ROUTINE_MAX];
+	eEdgeRoutine routine;
+};
+thread_local eRoutineCache routine_cache = {};
+
+// The routine at entry, read or as the cache holds it; null when the code there is not one.
+const eEdgeRoutine* EdgeRoutine(const eZ80& cpu, word entry)
+{
+	eRoutineCache& c = routine_cache;
+	const int offset = entry & (eMemory::PAGE_SIZE - 1);
+	const bool in_page = offset <= eMemory::PAGE_SIZE - ROUTINE_MAX;
+	const byte* code = in_page ? cpu.memory.read[entry >> 14] + offset : nullptr;
+	if(in_page && c.length && c.entry == entry && !memcmp(code, c.bytes, c.length))
+	{
+		// Whether a fetch there traps is the machine's, not the bytes'.
+		if(!cpu.code[entry >> 8] || !cpu.code[word(entry + c.length - 1) >> 8])
+			return nullptr;
+		return &c.routine;
+	}
+	eEdgeRoutine r;
+	if(!ReadEdgeRoutine(cpu, entry, r))
+		return nullptr;
+	c.length = 0;
+	const int length = word(r.end - entry);
+	if(in_page && length <= ROUTINE_MAX)
+	{
+		c.entry = entry;
+		c.length = length;
+		memcpy(c.bytes, code, length);
+		c.routine = r;
+	}
+	else
+	{
+		// Too long or across pages to keep: read afresh each time.
+		static thread_local eEdgeRoutine uncached;
+		uncached = r;
+		return &uncached;
+	}
+	return &c.routine;
+}
+
+// The exit from the edge wait's leaving to RET, as the processor runs it.
+void RunEdgeExit(eZ80& cpu, const eEdgeRoutine& r)
+{
+	for(int i = 0; i < r.ops; ++i)
+	{
+		const byte n = r.operand[i];
+		cpu.t += 4;
+		switch(r.code[i])
+		{
+		case 0x79:
+			cpu.a = cpu.c;
+			break;
+		case 0x4F:
+			cpu.c = cpu.a;
+			break;
+		case 0x2F:
+			xZ80::Cpl(cpu);
+			break;
+		case 0x37:
+			xZ80::Scf(cpu);
+			break;
+		case 0xE6:
+			xZ80::Alu<xZ80::A_AND>(cpu, n);
+			cpu.t += 3;
+			break;
+		case 0xEE:
+			xZ80::Alu<xZ80::A_XOR>(cpu, n);
+			cpu.t += 3;
+			break;
+		case 0xF6:
+			xZ80::Alu<xZ80::A_OR>(cpu, n);
+			cpu.t += 3;
+			break;
+		case 0xD3:
+			// The border and the MIC change at the T-state the processor makes the write.
+			cpu.t += 7;
+			cpu.Out(word((cpu.a << 8) | n), cpu.a);
+			cpu.memptr = word((cpu.a << 8) | ((n + 1) & 0xFF));
+			break;
+		default:                                  // RET
+			cpu.pc = cpu.memptr = cpu.Pop();
+			cpu.t += 6;
+			break;
+		}
+	}
+	cpu.r_low = byte(cpu.r_low + r.ops);
+}
+
+// Runs the edge routine at PC in stages, each only when it ends before the
+// frame does: LD A,n with the whole delay and AND A, the edge wait as its
+// skip makes it, and the exit up to RET. True when RET was made; otherwise
+// the machine stands at an instruction boundary for the processor to go on.
+bool RunEdgeRoutine(eZ80& cpu, eTape& tape, const eEdgeRoutine& r)
+{
+	const int last = cpu.FrameTacts() - 1;
+	const word entry = cpu.pc;
+	const int passes = cpu.Read(word(entry + 1)) ? cpu.Read(word(entry + 1)) : 256;
+	// LD A,n 7; passes of DEC A and JR NZ, 16 each but 11 the last; AND A 4.
+	const int delay = 7 + 16 * passes - 5 + 4;
+	if(cpu.t + delay > last)
+		return false;
+	cpu.t += delay;
+	cpu.r_low = byte(cpu.r_low + 2 * passes + 2);
+	if(passes > 1)
+		cpu.memptr = word(entry + 2);             // the jumps back to DEC A
+	cpu.a = 0;
+	cpu.f = AND_ZERO_FLAGS;
+	cpu.pc = word(entry + 6);
+	r.wait->skip(cpu, tape);
+	if(cpu.pc != r.exit || cpu.t + r.tacts > last)
+		return false;
+	RunEdgeExit(cpu, r);
+	return true;
+}
+
+inline __attribute__((always_inline)) void SkipEdgeRoutine(eZ80& cpu, eTape& tape)
+{
+	if(const eEdgeRoutine* r = EdgeRoutine(cpu, cpu.pc))
+		RunEdgeRoutine(cpu, tape, *r);
+}
+
+// CALL next; RET NC; next: two edges, each found by the routine at next.
+inline __attribute__((always_inline)) void SkipEdgePair(eZ80& cpu, eTape& tape)
+{
+	const word call = cpu.pc;
+	const word next = word(call + 4);
+	const eEdgeRoutine* r = EdgeRoutine(cpu, next);
+	// Nor may the return address land on the code read.
+	if(!r || !cpu.code[call >> 8] || cpu.t + 17 > cpu.FrameTacts() - 1 ||
+		word(cpu.sp - 2 - call) < 0x106)
+		return;
+	// CALL pushes right after its fetch, 17 T-states in all.
+	cpu.t += 4;
+	cpu.r_low = byte(cpu.r_low + 1);
+	cpu.Push(word(call + 3));
+	cpu.t += 13;
+	cpu.pc = cpu.memptr = next;
+	// The return lands on RET NC unless the stack does not keep what was pushed (ROM).
+	if(!RunEdgeRoutine(cpu, tape, *r) || cpu.pc != word(call + 3) || cpu.t + 11 > cpu.FrameTacts() - 1)
+		return;
+	cpu.r_low = byte(cpu.r_low + 1);
+	if(!(cpu.f & eZ80::CF))
+	{
+		cpu.pc = cpu.memptr = cpu.Pop();
+		cpu.t += 11;
+		return;
+	}
+	cpu.t += 5;
+	cpu.pc = next;
+	RunEdgeRoutine(cpu, tape, *r);
+}
+
 // One loop's skip, made for each pattern of the table so that the
 // pattern's fields are constants in it.
 template<int K> void Skip(eZ80& cpu, eTape& tape)
@@ -336,6 +609,12 @@ template<int K> void Skip(eZ80& cpu, eTape& tape)
 	case EDGE_DOWN:
 		tape.LoaderPass(cpu.t);
 		SkipEdgeWait(cpu, tape, p);
+		break;
+	case EDGE_ROUTINE:
+		SkipEdgeRoutine(cpu, tape);
+		break;
+	case EDGE_PAIR:
+		SkipEdgePair(cpu, tape);
 		break;
 	}
 }

@@ -12,7 +12,8 @@ static const dword kBitHigh = 0xFFFFFFFFu;
 eTape::eTape(const eFrameClock& c) : clock(c), cpu(nullptr), next_edge(NEVER), playing(false), at_end(false), play_pos(0), end_pos(0),
 	current_block(0), tape_bit(kBitHigh), image_size(0), image_crc(0), auto_start(true), auto_started(false),
 	fast_wanted(false), resume_valid(false), resume_pos(0), last_read(0), last_loader(0), last_b(0), loader_run(0),
-	hook_found(0), hook_reads(0), hook_useless(0), hook_pause(1), hook_out_until(0)
+	hook_found(0), hook_reads(0), hook_read_at(NEVER), hook_read_port(0), hook_read_value(0), hook_useless(0),
+	hook_pause(1), hook_out_until(0)
 {
 	// The tape is heard through the speaker, as a square like the beeper's.
 	SpeakerFilter(true);
@@ -29,6 +30,7 @@ void eTape::Init()
 	image_size = image_crc = 0;
 	auto_started = resume_valid = false;
 	loader_run = 0;
+	hook_read_at = NEVER;
 }
 
 void eTape::RemoveHook()
@@ -39,6 +41,7 @@ void eTape::RemoveHook()
 	if(cpu && cpu->StepHook() == &eTape::FastTapeHook)
 		cpu->StepHook(nullptr, nullptr);
 	hook_reads = 0;
+	hook_read_at = NEVER;
 }
 
 void eTape::InstallHook()
@@ -56,6 +59,7 @@ void eTape::Reset()
 	next_edge = NEVER;
 	auto_started = resume_valid = false;
 	loader_run = 0;
+	hook_read_at = NEVER;
 }
 
 void eTape::Empty()
@@ -70,6 +74,7 @@ void eTape::Empty()
 	image_size = image_crc = 0;
 	auto_started = resume_valid = false;
 	loader_run = 0;
+	hook_read_at = NEVER;
 }
 
 bool eTape::OpenImage(const char* type, const void* data, size_t size)
@@ -359,6 +364,7 @@ bool eTape::LoadState(eStateReader& in, bool apply)
 	resume_valid = resumable && resume_at <= image.Size();
 	resume_pos = resume_at;
 	last_read = read_at;
+	hook_read_at = NEVER;
 	last_loader = loader_at;
 	last_b = byte(b);
 	loader_run = run;

@@ -98,6 +98,27 @@ public:
 		++hook_found;
 		hook_reads = 0;
 	}
+	// A read of the fast-tape hook: kept so that the next pass reading the
+	// same port need not read again while nothing it reads can have changed.
+	void HookRead(word port, byte value)
+	{
+		hook_read_at = last_read;
+		hook_read_port = port;
+		hook_read_value = value;
+	}
+	// What a read of port at tact of this frame would find, when that is the
+	// hook's last read: no read came after it, it was made in this frame
+	// (keys change between frames only), and the tape's next edge comes no
+	// earlier than tact.
+	bool HookReadStill(word port, int tact, byte* value) const
+	{
+		const qword now = clock.T() + qword(int64_t(tact));
+		if(hook_read_at != last_read || hook_read_port != port || last_read < clock.T() || now < last_read ||
+			now > next_edge)
+			return false;
+		*value = hook_read_value;
+		return true;
+	}
 	// The machine's time of the CPU's last read of the port (keyboard or tape).
 	qword LastRead() const { return last_read; }
 	// A loader read the tape within the last AUTO_STOP_IDLE.
@@ -171,6 +192,9 @@ private:
 	// hook never changes what the machine does).
 	dword hook_found;
 	dword hook_reads;    // port reads with the hook in since it last found a loop
+	qword hook_read_at;  // the hook's last read (see HookRead); NEVER: none to go by
+	word hook_read_port;
+	byte hook_read_value;
 	int hook_useless;
 	int hook_pause;
 	qword hook_out_until;

@@ -328,6 +328,104 @@ TEST(FastTape, DelayLoopsRunAsOnTheCpu)
 		}
 }
 
+// Edge routines from their entry, in the ROM's shape: LD A,5 and the delay
+// loop, the ROM's edge wait, then an exit up to RET. The hook runs the ones
+// whose exit it knows in one go; the others it leaves to the processor
+// after the wait.
+struct eRoutineCase
+{
+	const char* what;
+	Bytes exit;
+	bool whole;
+};
+
+const eRoutineCase kRoutines[] = {
+	// LD A,C; CPL; LD C,A; AND 7; OR 8; OUT (FEh),A; SCF; RET
+	{ "border stripes", { 0x79, 0x2F, 0x4F, 0xE6, 0x07, 0xF6, 0x08, 0xD3, 0xFE, 0x37, 0xC9 }, true },
+	// LD A,C; XOR 20h; LD C,A; SCF; RET
+	{ "level flip", { 0x79, 0xEE, 0x20, 0x4F, 0x37, 0xC9 }, true },
+	// ... with OUT (FFh),A: not the ULA's port
+	{ "another port", { 0x79, 0xEE, 0x20, 0x4F, 0xD3, 0xFF, 0x37, 0xC9 }, false },
+	// ... with EX AF,AF'
+	{ "exchange", { 0x79, 0xEE, 0x20, 0x4F, 0x08, 0x37, 0xC9 }, false },
+};
+
+Bytes EdgeRoutine(const Bytes& exit)
+{
+	Bytes r;
+	for(byte b : { 0x3E, 0x05, 0x3D, 0x20, 0xFD, 0xA7 })
+		r.push_back(b);
+	for(const Bytes* part : { &kEdgeLoops[0].code, &exit })
+		for(byte b : *part)
+			r.push_back(b);
+	return r;
+}
+
+// CALL next; RET NC; next: the routine, placed at `at`.
+Bytes EdgePair(const Bytes& exit, word at)
+{
+	const word next = word(at + 4);
+	Bytes r = { 0xCD, byte(next), byte(next >> 8), 0xD0 };
+	for(byte b : EdgeRoutine(exit))
+		r.push_back(b);
+	return r;
+}
+
+TEST(FastTape, EdgeRoutinesEndAsOnTheCpu)
+{
+	const word back = 0x7000;                          // the return address on the stack
+	const Bytes tzx = TzxFile({ TzxTone(400, 6), TzxTone(1000, 4) });
+	for(const eRoutineCase& c : kRoutines)
+		for(bool pair : { false, true })
+			for(int start : { 100, 500, 1300, -2000, -700, -300, -120, -60, -20 })
+				for(byte c_reg : { 0x00, 0x20 })
+				{
+					const Bytes code = pair ? EdgePair(c.exit, kCode) : EdgeRoutine(c.exit);
+					eHookMachine fast(code), normal(code);
+					for(eHookMachine* h : { &fast, &normal })
+					{
+						ASSERT_TRUE(h->tape->OpenImage("tzx", tzx.data(), tzx.size()));
+						h->tape->StartTape();
+						h->cpu->t = start >= 0 ? start : h->m.FrameTacts() + start;
+						h->cpu->sp = 0x8F00;
+						h->m.Memory()->Write(0x8F00, byte(back));
+						h->m.Memory()->Write(0x8F01, byte(back >> 8));
+						h->cpu->b = 0xC0;
+						h->cpu->c = c_reg;
+					}
+					const std::string what = std::string(c.what) + (pair ? " pair" : "") + " from " +
+						std::to_string(start) + " c " + std::to_string(c_reg);
+					fast.Hook();
+					// Never to the frame's end or past it: the processor runs the next instruction in this frame.
+					EXPECT_LT(fast.cpu->t, fast.m.FrameTacts()) << what;
+					// Whole, up to RET, when it ends well before the frame does.
+					if(start >= 0 && c_reg == 0x20 && !pair)
+					{
+						EXPECT_EQ(c.whole, fast.cpu->pc == back) << what;
+					}
+					// The rest on the processor: both reach the return with the same state.
+					for(int n = 0; n < 20000 && fast.cpu->pc != back; ++n)
+						fast.cpu->Step();
+					for(int n = 0; n < 20000 && normal.cpu->pc != back; ++n)
+						normal.cpu->Step();
+					ASSERT_EQ(back, normal.cpu->pc) << what;
+					EXPECT_EQ("", StateDifference(normal.m, fast.m)) << what;
+				}
+}
+
+TEST(FastTape, EdgeRoutinesRunAsOnTheCpu)
+{
+	const Bytes tape = VariedTape();
+	for(const eRoutineCase& c : kRoutines)
+		for(bool pair : { false, true })
+			for(bool interrupts : { false, true })
+			{
+				// The routine flips C itself: the caller leaves it.
+				eTwinRun run(pair ? EdgePair(c.exit, kLoop) : EdgeRoutine(c.exit), false, 0, interrupts, tape);
+				EXPECT_EQ("", run.Run(14)) << c.what << (pair ? " pair" : "") << (interrupts ? " with interrupts" : "");
+			}
+}
+
 // Frames, of `frames`, that run with the hook in, for a program at 8000h
 // reading a long tape with fast loading wanted.
 int FramesWithTheHook(const Bytes& program, const Bytes& loop, int frames)
