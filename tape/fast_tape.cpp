@@ -363,9 +363,21 @@ struct eEdgeRoutine
 	int ops;                                      // instructions from there, RET included
 	int tacts;                                    // their T-states
 	word end;                                     // the address after RET
+	int shape;                                    // a common exit (eExitShape), run straight
 	byte code[EXIT_MAX];
 	byte operand[EXIT_MAX];
 };
+
+// Exits most loaders use, run without going through their instructions one by one.
+enum eExitShape
+{
+	EXIT_ANY,
+	EXIT_FLIP,           // LD A,C; XOR n; LD C,A; SCF; RET
+	EXIT_STRIPES,        // LD A,C; CPL; LD C,A; AND n; OR n; OUT (FE),A; SCF; RET: the ROM's
+};
+
+const byte kFlipExit[] = { 0x79, 0xEE, 0x4F, 0x37, 0xC9 };
+const byte kStripesExit[] = { 0x79, 0x2F, 0x4F, 0xE6, 0xF6, 0xD3, 0x37, 0xC9 };
 
 // The T-states of the instructions an edge routine's exit may use; 0 for the others.
 int ExitTacts(byte op)
@@ -424,6 +436,9 @@ bool ReadEdgeRoutine(const eZ80& cpu, word entry, eEdgeRoutine& r)
 		r.tacts += tacts;
 		pc = word(pc + (operand ? 2 : 1));
 		r.end = pc;
+		r.shape = r.ops == sizeof(kFlipExit) && !memcmp(r.code, kFlipExit, sizeof(kFlipExit)) ? EXIT_FLIP
+			: r.ops == sizeof(kStripesExit) && !memcmp(r.code, kStripesExit, sizeof(kStripesExit)) ? EXIT_STRIPES
+			: EXIT_ANY;
 		if(op == 0xC9)
 			// A fetch from a page that traps could switch the ROM: the processor's to make.
 			return cpu.code[entry >> 8] && cpu.code[pc >> 8] && word(pc - entry) < 0x100;
@@ -483,6 +498,33 @@ const eEdgeRoutine* EdgeRoutine(const eZ80& cpu, word entry)
 // The exit from the edge wait's leaving to RET, as the processor runs it.
 void RunEdgeExit(eZ80& cpu, const eEdgeRoutine& r)
 {
+	if(r.shape == EXIT_FLIP)
+	{
+		cpu.a = cpu.c;
+		xZ80::Alu<xZ80::A_XOR>(cpu, r.operand[1]);
+		cpu.c = cpu.a;
+		xZ80::Scf(cpu);
+		cpu.t += 4 + 7 + 4 + 4 + 10;
+		cpu.pc = cpu.memptr = cpu.Pop();
+		cpu.r_low = byte(cpu.r_low + r.ops);
+		return;
+	}
+	if(r.shape == EXIT_STRIPES)
+	{
+		cpu.a = cpu.c;
+		xZ80::Cpl(cpu);
+		cpu.c = cpu.a;
+		xZ80::Alu<xZ80::A_AND>(cpu, r.operand[3]);
+		xZ80::Alu<xZ80::A_OR>(cpu, r.operand[4]);
+		// The border and the MIC change at the end of OUT.
+		cpu.t += 4 + 4 + 4 + 7 + 7 + 11;
+		cpu.Out(word((cpu.a << 8) | 0xFE), cpu.a);
+		xZ80::Scf(cpu);
+		cpu.t += 4 + 10;
+		cpu.pc = cpu.memptr = cpu.Pop();
+		cpu.r_low = byte(cpu.r_low + r.ops);
+		return;
+	}
 	for(int i = 0; i < r.ops; ++i)
 	{
 		const byte n = r.operand[i];
