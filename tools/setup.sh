@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl1.2-compat-dev libpng-dev libminizip-dev zlib1g-dev libtinyxml-dev
   pasmo opense-basic clang-14 libclang-rt-14-dev
-  libspectrum-dev zip
+  libspectrum-dev zip python3
   retroarch-dev retroarch xvfb xauth
   pulseaudio pulseaudio-utils   # a real-time output to measure the sound's gaps on
 )
