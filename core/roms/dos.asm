@@ -7,8 +7,8 @@
 ; (0x1F, 0x3F, 0x5F, 0x7F, system register 0xFF), which answer only while
 ; this page is in.
 ;
-; Entry points: 0x0000 cold start (boots drive A), 0x3D00 enter the disk
-; system, 0x3D03 run the command after REM in a BASIC line, 0x3D13 the
+; Entry points: 0x0000 cold start (boots drive A), 0x3D00 the command
+; line, 0x3D03 run the command after REM in a BASIC line, 0x3D13 the
 ; function call with its number in C, 0x3D21 initialise, 0x3D2F RET.
 ; The low-level routines other programs call through 0x3D2F sit at the
 ; addresses those programs use.
@@ -46,6 +46,8 @@ DV_COMMAND	equ 0x5D20		; 3: the first bytes of the command being run
 ; address, BASIC's error return at the last entry and the stack TR-DOS
 ; would unwind to below it, and flags with the values TR-DOS leaves.
 DV_BUF_FLAG	equ 0x5D0C		; 0xFF: no sector buffer in BASIC's area
+DV_CMD_MODE	equ 0x5D0E		; COMMAND_FIRST until a started program's first command
+COMMAND_FIRST	equ 0xFE
 DV_CMD_AT	equ 0x5D11		; 2: address of the command after REM
 DV_ERR_SP	equ 0x5D13		; 2: ERR_SP at the last entry
 DV_SCREEN_FLAG	equ 0x5D15
@@ -64,6 +66,7 @@ PV_TMP		equ 0x5CC0		; 2
 PV_RETRY	equ 0x5CC3		; tries left for the current sector
 PV_SAVED	equ 0x5CC4		; 4: bytes set aside while saving BASIC
 PV_FN_A		equ 0x5CD3		; A of a function call
+PV_LINE_SP	equ 0x5CD4		; 2: the caller's stack under the command line
 ; Stream reads and writes (the second descriptor of copying, unused here).
 PV_S_DST	equ 0x5CED		; 2: where the next byte goes
 PV_S_CNT	equ 0x5CEF		; 2: bytes still to read
@@ -84,6 +87,10 @@ MODE_COLD	equ 0x02		; cold start: BASIC is not running yet
 MODE_INTS	equ 0x04		; interrupts were enabled at entry
 MODE_FUNCTION_BIT equ 3
 MODE_FUNCTION	equ 1 << MODE_FUNCTION_BIT	; a function call through 0x3D13
+MODE_LINE_BIT	equ 4
+MODE_LINE	equ 1 << MODE_LINE_BIT	; a command typed at the command line
+MODE_QUIET_BIT	equ 5
+MODE_QUIET	equ 1 << MODE_QUIET_BIT	; the first command of a program just started
 
 ; BASIC system variables and routines (48K BASIC's documented addresses).
 KSTATE		equ 0x5C00
@@ -132,8 +139,11 @@ TOP_RAMTOP	equ 0xFFFF - UDG_COUNT
 ROM_ERROR	equ 0x0008
 ROM_PRINT	equ 0x0010
 ROM_CLS		equ 0x0D6B
+ROM_CLS_LOWER	equ 0x0D6E
 ROM_CHAN_OPEN	equ 0x1601
 ROM_MAKE_ROOM	equ 0x1655
+ROM_SET_MIN	equ 0x16B0		; empties the edit line and the workspace
+ROM_EDITOR	equ 0x0F2C		; edits the line at E_LINE until ENTER
 ROM_RECLAIM2	equ 0x19E8
 ROM_SCANNING	equ 0x24FB		; evaluates the expression at CH_ADD
 ROM_STK_FETCH	equ 0x2BF1		; a string's start (DE) and length (BC) from the calculator stack
@@ -302,6 +312,9 @@ entry_after_copy:			; 0x3D30
 ; Where code started by RUN ... CODE returns to.
 entry_after_run:			; 0x3D33
 	jp run_code_returned
+; Where a command typed at the command line comes back to.
+entry_line_next:			; 0x3D36
+	jp command_line
 
 	ds 0x3EF5 - $, 0xFF
 gadget_wait:

@@ -329,15 +329,15 @@ TEST_P(DiskErrors, CommandFromBasicReportsAndReturns)
 
 INSTANTIATE_TEST_SUITE_P(Commands, DiskErrors, ::testing::Values(
 	// Only a missing disk stops a command BASIC runs; file errors come back
-	// silently, as under TR-DOS, and leave BASIC no code.
+	// silently with their code, as under TR-DOS.
 	eErrorCase{ "no disk", false, "randomize usr 15619: rem: load \"there\" code", "No disk", "Loading error", 6 },
-	eErrorCase{ "file not there", true, "randomize usr 15619: rem: load \"where\" code", "", "OK, 0:1", 0 },
-	eErrorCase{ "wrong type", true, "randomize usr 15619: rem: load \"there\"", "", "OK, 0:1", 0 },
-	eErrorCase{ "name taken", true, "randomize usr 15619: rem: save \"there\" code 16384,10", "", "OK, 0:1", 0 },
-	eErrorCase{ "erase nothing", true, "randomize usr 15619: rem: erase \"where\"", "", "OK, 0:1", 0 },
+	eErrorCase{ "file not there", true, "randomize usr 15619: rem: load \"where\" code", "", "OK, 0:1", 1 },
+	eErrorCase{ "wrong type", true, "randomize usr 15619: rem: load \"there\"", "", "OK, 0:1", 1 },
+	eErrorCase{ "name taken", true, "randomize usr 15619: rem: save \"there\" code 16384,10", "", "OK, 0:1", 2 },
+	eErrorCase{ "erase nothing", true, "randomize usr 15619: rem: erase \"where\"", "", "OK, 0:1", 1 },
 	eErrorCase{ "unknown command", true, "randomize usr 15619: rem: frobnicate", "", "OK, 0:1", 0 },
-	eErrorCase{ "longer than 255 sectors", true, "randomize usr 15619: rem: save \"big\" code 0,65281", "", "OK, 0:1", 0 },
-	eErrorCase{ "save without length", true, "randomize usr 15619: rem: save \"new\" code 16384", "", "Syntax error", 0 },
+	eErrorCase{ "longer than 255 sectors", true, "randomize usr 15619: rem: save \"big\" code 0,65281", "", "OK, 0:1", 3 },
+	eErrorCase{ "save without length", true, "randomize usr 15619: rem: save \"new\" code 16384", "", "Syntax error", 8 },
 	eErrorCase{ "loaded fine", true, "randomize usr 15619: rem: load \"there\" code", "", "OK, 0:1", 0 }
 ), [](const ::testing::TestParamInfo<eErrorCase>& param) { return "case" + std::to_string(param.index); });
 
@@ -486,15 +486,21 @@ TEST(DiskCommands, RunCodeStartsIt)
 	EXPECT_GT(FramesUntilPicture(m, kBlue, kMarkerLimit), 0);
 }
 
-// RANDOMIZE USR 15616 from BASIC boots drive A like the menu's choice.
-TEST(DiskEntry, EnterFromBasicRunsBoot)
+// RANDOMIZE USR 15616 from BASIC enters the command line: the prompt
+// names the default drive, and RUN alone there boots drive A like the
+// menu's choice.
+TEST(DiskEntry, EnterFromBasicPromptsThenRunBoots)
 {
 	eDazuzo m;
 	ASSERT_TRUE(MakeDisk(m, { BasicFile("boot", LoadAndRun("marker", eBytes(), 32768), 10),
 		CodeFile("marker", 32768, MarkerCode(kRedPaper)) }));
 	ResetIntoBasic(m);
 	Type(m, "randomize usr 15616\n");
-	EXPECT_GT(FramesUntilPicture(m, kRed, kMarkerLimit), 0);
+	RunFrames(m, 20);
+	EXPECT_TRUE(PictureHas(m, "A>", Basic48Font(m))) << PictureText(m, Basic48Font(m));
+	EXPECT_FALSE(PictureIs(m, kRed));
+	Type(m, "run\n");
+	EXPECT_GT(FramesUntilPicture(m, kRed, kMarkerLimit), 0) << PictureText(m, Basic48Font(m));
 }
 
 // Function 0x0E with 23801 = 0xFF compares instead of loading.

@@ -27,6 +27,7 @@ struct ePromptCase
 	bool runs_program;      // the program "prog" ran
 	int loaded;             // the byte at LOADED_AT afterwards
 	int files;              // files on the disk afterwards
+	int error;              // 23823 when another command ran before
 };
 
 void PrintTo(const ePromptCase& c, std::ostream* os)
@@ -75,11 +76,17 @@ std::string ReportWhere(const std::string& screen)
 	return rest.substr(0, rest.find(' '));
 }
 
-class TypedCommands : public ::testing::TestWithParam<ePromptCase> {};
+// The command typed first after the boot program, or after CAT: the
+// first disk command of a program the disk system started leaves BASIC
+// no code when it fails; later ones leave it in 23823.
+enum eWhen { FIRST, AFTER_CAT };
+
+class TypedCommands : public ::testing::TestWithParam<std::tuple<ePromptCase, eWhen>> {};
 
 TEST_P(TypedCommands, SameResultUnderBothDiskSystems)
 {
-	const ePromptCase& c = GetParam();
+	const ePromptCase& c = std::get<0>(GetParam());
+	const bool after_cat = std::get<1>(GetParam()) == AFTER_CAT;
 	const std::vector<eDiskFile> files = {
 		BasicFile("boot", Line(10, Tok(T_POKE) + Number(RESULT_DONE) + Text(",") + Number(DONE_MARK)), 10),
 		CodeFile("data", LOADED_AT, eBytes{ 0x5B, 0x5C }),
@@ -98,6 +105,13 @@ TEST_P(TypedCommands, SameResultUnderBothDiskSystems)
 		ASSERT_TRUE(run.RunToDone(1000)) << run.Screen();
 		RunFrames(run.m, 20);
 		eMemory* mem = run.m.Memory();
+		if(after_cat)
+		{
+			run.TypeCommand(dos, kDosKeys + "^9", "randomize usr 15619: rem : cat");
+			RunFrames(run.m, 100);
+			mem->Write(SEED, 0);
+			mem->Write(SEED + 1, 0);
+		}
 		// the boot program never set the seed: RANDOMIZE sets it when the
 		// call comes back (to the frame count for 0)
 		ASSERT_EQ(0, mem->Read(SEED) | mem->Read(SEED + 1));
@@ -113,7 +127,7 @@ TEST_P(TypedCommands, SameResultUnderBothDiskSystems)
 		const int report = c.report == 0xFF ? 0xFF : c.report | 0x80;
 		EXPECT_EQ(report, s.report) << screen;
 		EXPECT_EQ(c.where, s.where) << screen;
-		EXPECT_EQ(0, s.error) << "BASIC finds no disk error code";
+		EXPECT_EQ(after_cat ? c.error : 0, s.error) << "23823";
 		EXPECT_EQ(c.came_back, s.came_back);
 		EXPECT_EQ(c.runs_program, s.ran);
 		EXPECT_EQ(c.loaded, s.loaded);
@@ -128,17 +142,149 @@ TEST_P(TypedCommands, SameResultUnderBothDiskSystems)
 	EXPECT_EQ(seen[DOS_REFERENCE], seen[DOS_BUILT_IN]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Prompt, TypedCommands, ::testing::Values(
-	ePromptCase{ "LOAD CODE", "J\"data\"~I", "load \"data\" code", 0xFF, "0:1", true, false, 0x5B, 3 },
-	ePromptCase{ "LOAD a program that starts itself", "J\"prog\"", "load \"prog\"", 0xFF, "7:1", false, true, 0, 3 },
-	ePromptCase{ "RUN a program", "R\"prog\"", "run \"prog\"", 0xFF, "7:1", false, true, 0, 3 },
-	ePromptCase{ "LOAD a missing file", "J\"nofile\"~I", "load \"nofile\" code", 0xFF, "0:1", true, false, 0, 3 },
-	ePromptCase{ "CAT", "^9", "cat", 0xFF, "0:1", true, false, 0, 3 },
-	ePromptCase{ "SAVE over a name taken", "S\"data\"~I1,2", "save \"data\" code 1,2", 0xFF, "0:1", true, false, 0, 3 },
-	ePromptCase{ "ERASE nothing", "^7\"nofile\"", "erase \"nofile\"", 0xFF, "0:1", true, false, 0, 3 },
-	ePromptCase{ "a word that is no command", "xyz", "xyz", 0xFF, "0:1", true, false, 0, 3 },
-	ePromptCase{ "an empty name", "J\"\"~I", "load \"\" code", 0x0B, "0:1", false, false, 0, 3 },
-	ePromptCase{ "SAVE CODE", "S\"new\"~I16384,10", "save \"new\" code 16384,10", 0xFF, "0:1", true, false, 0, 4 }
-), [](const ::testing::TestParamInfo<ePromptCase>& param) { return "case" + std::to_string(param.index); });
+INSTANTIATE_TEST_SUITE_P(Prompt, TypedCommands, ::testing::Combine(::testing::Values(
+	ePromptCase{ "LOAD CODE", "J\"data\"~I", "load \"data\" code", 0xFF, "0:1", true, false, 0x5B, 3, 0 },
+	ePromptCase{ "LOAD a program that starts itself", "J\"prog\"", "load \"prog\"", 0xFF, "7:1", false, true, 0, 3, 0 },
+	ePromptCase{ "RUN a program", "R\"prog\"", "run \"prog\"", 0xFF, "7:1", false, true, 0, 3, 0 },
+	ePromptCase{ "LOAD a missing file", "J\"nofile\"~I", "load \"nofile\" code", 0xFF, "0:1", true, false, 0, 3, 1 },
+	ePromptCase{ "CAT", "^9", "cat", 0xFF, "0:1", true, false, 0, 3, 0 },
+	ePromptCase{ "SAVE over a name taken", "S\"data\"~I1,2", "save \"data\" code 1,2", 0xFF, "0:1", true, false, 0, 3, 2 },
+	ePromptCase{ "ERASE nothing", "^7\"nofile\"", "erase \"nofile\"", 0xFF, "0:1", true, false, 0, 3, 1 },
+	ePromptCase{ "a word that is no command", "xyz", "xyz", 0xFF, "0:1", true, false, 0, 3, 0 },
+	ePromptCase{ "an empty name", "J\"\"~I", "load \"\" code", 0x0B, "0:1", false, false, 0, 3, 12 },
+	ePromptCase{ "SAVE CODE", "S\"new\"~I16384,10", "save \"new\" code 16384,10", 0xFF, "0:1", true, false, 0, 4, 0 }
+), ::testing::Values(FIRST, AFTER_CAT)),
+[](const ::testing::TestParamInfo<std::tuple<ePromptCase, eWhen>>& param) { return "case" + std::to_string(param.index); });
+
+// ------------------------------------------------------------------------
+// The command line RANDOMIZE USR 15616 enters: the default drive's letter
+// and ">" at the bottom of the screen, then lines typed there run as disk
+// commands until one leaves it.
+
+struct eLineStep
+{
+	std::string keys;       // 48K BASIC's keys, ENTER added
+	std::string words;      // the same for the built-in BASIC
+};
+
+struct eCommandLineCase
+{
+	const char* name;
+	std::vector<eLineStep> lines;
+	bool at_prompt;         // the command line still waits afterwards
+	const char* where;      // else: the line and statement of BASIC's report
+	int boots;              // times the boot program ran
+	int loaded;             // the byte at LOADED_AT afterwards
+	bool message;           // text above the prompt: a message or a catalogue
+	const char* kept;       // the line the prompt shows again ("" for none)
+	const char* kept_words; // the same as the built-in BASIC shows it
+};
+
+void PrintTo(const eCommandLineCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+struct eLineSeen
+{
+	bool at_prompt;
+	std::string where;
+	int boots, loaded;
+	bool message;
+	std::string kept;
+	bool operator==(const eLineSeen& o) const
+	{
+		return at_prompt == o.at_prompt && where == o.where && boots == o.boots && loaded == o.loaded &&
+			message == o.message && kept == o.kept;
+	}
+};
+
+std::ostream& operator<<(std::ostream& os, const eLineSeen& s)
+{
+	return os << (s.at_prompt ? "at the prompt" : "in BASIC at " + s.where) << ", boot ran " << s.boots << ", loaded "
+		<< s.loaded << (s.message ? ", text above" : "") << ", kept \"" << s.kept << "\"";
+}
+
+std::string Row(const std::string& screen, int row)
+{
+	return screen.substr(size_t(row) * (COLUMNS + 1), COLUMNS);
+}
+
+class CommandLine : public ::testing::TestWithParam<eCommandLineCase> {};
+
+TEST_P(CommandLine, SameResultUnderBothDiskSystems)
+{
+	const eCommandLineCase& c = GetParam();
+	enum { BOOTS_AT = 39980, T_PEEK = 0xBE };
+	const std::vector<eDiskFile> files = {
+		BasicFile("boot", Line(10, Tok(T_POKE) + Number(BOOTS_AT) + Text(",") + Tok(T_PEEK) + Number(BOOTS_AT) + Text("+") +
+			Number(1) + Text(":") + Tok(T_POKE) + Number(RESULT_DONE) + Text(",") + Number(DONE_MARK)), 10),
+		CodeFile("data", LOADED_AT, eBytes{ 0x5B, 0x5C }),
+	};
+	eLineSeen seen[DOS_KINDS];
+	bool ran[DOS_KINDS] = {};
+	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
+	{
+		eDosRun run(dos, files);
+		if(!run.ready)
+			continue;
+		ran[dos] = true;
+		SCOPED_TRACE(DosName(dos));
+		run.ColdStart();
+		ASSERT_TRUE(run.RunToDone(1000)) << run.Screen();
+		RunFrames(run.m, 20);
+		run.TypeCommand(dos, "T~L15616", "randomize usr 15616");
+		RunFrames(run.m, 50);
+		ASSERT_EQ("A>", Row(run.Screen(), ROWS - 1).substr(0, 2)) << run.Screen();
+		for(const eLineStep& l : c.lines)
+		{
+			run.TypeCommand(dos, l.keys, l.words);
+			RunFrames(run.m, 100);
+		}
+		const std::string screen = run.Screen();
+		const std::string bottom = Row(screen, ROWS - 1);
+		eLineSeen& s = seen[dos];
+		s.at_prompt = bottom.substr(0, 2) == "A>";
+		s.where = s.at_prompt ? "" : ReportWhere(screen);
+		s.boots = run.m.Memory()->Read(BOOTS_AT);
+		s.loaded = run.m.Memory()->Read(LOADED_AT);
+		s.message = false;
+		for(int r = 0; r < ROWS - 1; ++r)
+			s.message = s.message || (s.at_prompt && Row(screen, r).find_first_not_of(' ') != std::string::npos);
+		// the line after "A>" up to the cursor, which each BASIC draws its own
+		// way; the built-in one keeps keywords as they were typed
+		const std::string kept = dos == DOS_BUILT_IN ? c.kept_words : c.kept;
+		s.kept = s.at_prompt ? bottom.substr(2, kept.size()) : "";
+		EXPECT_EQ(c.at_prompt, s.at_prompt) << screen;
+		if(!c.at_prompt)
+		{
+			EXPECT_EQ(c.where, s.where) << screen;
+		}
+		EXPECT_EQ(c.boots, s.boots);
+		EXPECT_EQ(c.loaded, s.loaded);
+		EXPECT_EQ(c.message, s.message) << screen;
+		EXPECT_EQ(kept, s.kept) << screen;
+	}
+	if(!ran[DOS_REFERENCE])
+		GTEST_SKIP() << "the reference ROMs are missing: checked against the expected results only";
+	EXPECT_EQ(seen[DOS_REFERENCE], seen[DOS_BUILT_IN_ORIGINAL_BASIC]);
+	seen[DOS_BUILT_IN].kept = seen[DOS_REFERENCE].kept;     // compared above
+	EXPECT_EQ(seen[DOS_REFERENCE], seen[DOS_BUILT_IN]);
+}
+
+const eLineStep kLoadData = { "J\"data\"~I", "load \"data\" code" };
+const eLineStep kLoadMissing = { "J\"nofile\"~I", "load \"nofile\" code" };
+
+INSTANTIATE_TEST_SUITE_P(Lines, CommandLine, ::testing::Values(
+	eCommandLineCase{ "a file loaded: the prompt again", { kLoadData }, true, "", 1, 0x5B, false, "", "" },
+	eCommandLineCase{ "RUN alone runs the boot program", { kLoadData, { "R", "run" } }, false, "10:2", 2, 0x5B, false, "", "" },
+	eCommandLineCase{ "RETURN leaves for BASIC", { { "Y", "return" } }, false, "0:1", 1, 0, false, "", "" },
+	eCommandLineCase{ "CAT: the prompt again", { { "^9", "cat" } }, true, "", 1, 0, true, "", "" },
+	// the first command after the boot program fails quietly
+	eCommandLineCase{ "a missing file first: quietly the prompt again", { kLoadMissing }, true, "", 1, 0, false, "", "" },
+	eCommandLineCase{ "a missing file: its message, the line kept for editing", { kLoadMissing, kLoadMissing }, true, "",
+		1, 0, true, "LOAD \"nofile\"CODE", "load \"nofile\" code" },
+	eCommandLineCase{ "a word that is no command: the prompt again", { { "xyz", "xyz" } }, true, "", 1, 0, false, "", "" }
+), [](const ::testing::TestParamInfo<eCommandLineCase>& param) { return "case" + std::to_string(param.index); });
 
 }//namespace
