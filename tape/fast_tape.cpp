@@ -13,9 +13,11 @@
 //
 // Edge routines in the shape of the ROM's (the delay, an edge wait, an exit
 // that flips the level in C and may show it on the border) run whole from
-// their entry, and so do two in a row behind CALL next; RET NC. Their
-// writes, the border's OUT and the call's return address, are made through
-// the devices and the memory at the T-states the processor makes them.
+// their entry, and so do two in a row behind CALL next; RET NC, and the
+// loops that call such a pair for every bit and shift the bits into L.
+// Their writes, the border's OUT and the calls' return addresses, are made
+// through the devices and the memory at the T-states the processor makes
+// them, and each stage runs only when it ends before the frame does.
 #include "tape/tape.h"
 
 #include "z80/alu.h"
@@ -34,6 +36,7 @@ enum
 	PATTERN_MAX = 15,
 	CANDIDATES_MAX = 8,  // patterns sharing a first opcode
 	EXIT_MAX = 12,       // instructions of an edge routine's exit
+	BIT_OPS_MAX = 12,    // instructions of a bit loop besides its CALL
 	ROUTINE_MAX = 64,    // bytes of an edge routine the hook remembers
 	// F after AND n with a zero result: Z, P/V (even parity) and H.
 	AND_ZERO_FLAGS = eZ80::ZF | eZ80::PF | eZ80::HF,
@@ -47,6 +50,7 @@ enum eAction
 	EDGE_DOWN,           // DEC B counts down to 0 while the EAR bit stays
 	EDGE_ROUTINE,        // LD A,n; the delay; an edge wait; its exit up to RET (see ReadEdgeRoutine)
 	EDGE_PAIR,           // CALL next; RET NC; next: an edge routine, which finds two edges
+	BIT_LOOP,            // a loop reading a bit a pass by calling an edge pair (see ReadBitLoop)
 };
 
 struct ePattern
@@ -105,6 +109,9 @@ const ePattern kPatterns[] = {
 	// CALL next; RET NC; next: an edge routine.
 	{ { 0xCD, ANY, ANY, 0xD0, 0x3E, ANY, 0x3D, 0x20, 0xFD, 0xA7, 0x04 }, 11, EDGE_PAIR, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 		false, false, false, true },
+	// CALL pair; RET NC, where the bytes at pair are the pattern above. After
+	// it in the table, so that the pair's own CALL is taken as the pair.
+	{ { 0xCD, ANY, ANY, 0xD0 }, 4, BIT_LOOP, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, false, false, false },
 };
 
 // A pattern as 32-bit words of wanted bits and compared bits, so that the
@@ -130,7 +137,8 @@ struct eIndex
 {
 	eCompiled compiled[sizeof(kPatterns) / sizeof(kPatterns[0])];
 	const eCompiled* by_opcode[256][CANDIDATES_MAX + 1];
-	eIndex()
+	const eCompiled* pair;                    // the edge pair's pattern
+	eIndex() : pair(nullptr)
 	{
 		for(auto& list : by_opcode)
 			list[0] = nullptr;
@@ -138,6 +146,8 @@ struct eIndex
 		for(const ePattern& p : kPatterns)
 		{
 			eCompiled& c = compiled[k++];
+			if(p.action == EDGE_PAIR)
+				pair = &c;
 			c.pattern = &p;
 			c.words = (p.length + 3) / 4;
 			for(int w = 0; w < 4; ++w)
@@ -183,6 +193,8 @@ bool Matches(const eCompiled& c, const eZ80& cpu, word pc)
 			if(p.bytes[i] != ANY && p.bytes[i] != cpu.Read(word(pc + i)))
 				return false;
 	}
+	if(p.action == BIT_LOOP)
+		return Matches(*kIndex.pair, cpu, cpu.Read16(word(pc + 1)));
 	return (!p.jp_to_self || cpu.Read16(word(pc + 2)) == pc) && (!p.call_next || cpu.Read16(word(pc + 1)) == word(pc + 4));
 }
 
@@ -603,35 +615,289 @@ inline __attribute__((always_inline)) void SkipEdgeRoutine(eZ80& cpu, eTape& tap
 		RunEdgeRoutine(cpu, tape, *r);
 }
 
-// CALL next; RET NC; next: two edges, each found by the routine at next.
-inline __attribute__((always_inline)) void SkipEdgePair(eZ80& cpu, eTape& tape)
+// CALL target as the processor makes it: the return address pushed right
+// after the fetch, 17 T-states in all. False, with nothing done, when it
+// would not end in the frame or the return address would land on code the
+// hook has read (from 8 bytes before the target on).
+inline bool RunCall(eZ80& cpu, word call, word target)
 {
-	const word call = cpu.pc;
-	const word next = word(call + 4);
-	const eEdgeRoutine* r = EdgeRoutine(cpu, next);
-	// Nor may the return address land on the code read.
-	if(!r || !cpu.code[call >> 8] || cpu.t + 17 > cpu.FrameTacts() - 1 ||
-		word(cpu.sp - 2 - call) < 0x106)
-		return;
-	// CALL pushes right after its fetch, 17 T-states in all.
+	if(!cpu.code[call >> 8] || cpu.t + 17 > cpu.FrameTacts() - 1 || word(cpu.sp - 2 - (target - 8)) < 0x10E)
+		return false;
 	cpu.t += 4;
 	cpu.r_low = byte(cpu.r_low + 1);
 	cpu.Push(word(call + 3));
 	cpu.t += 13;
-	cpu.pc = cpu.memptr = next;
+	cpu.pc = cpu.memptr = target;
+	return true;
+}
+
+// CALL next; RET NC; next: two edges, each found by the edge routine r at
+// next, the pair entered at PC. True when the second routine's RET was made.
+bool RunEdgePair(eZ80& cpu, eTape& tape, const eEdgeRoutine& r)
+{
+	const word call = cpu.pc;
+	const word next = word(call + 4);
+	if(!RunCall(cpu, call, next))
+		return false;
 	// The return lands on RET NC unless the stack does not keep what was pushed (ROM).
-	if(!RunEdgeRoutine(cpu, tape, *r) || cpu.pc != word(call + 3) || cpu.t + 11 > cpu.FrameTacts() - 1)
-		return;
+	if(!RunEdgeRoutine(cpu, tape, r) || cpu.pc != word(call + 3) || cpu.t + 11 > cpu.FrameTacts() - 1)
+		return false;
 	cpu.r_low = byte(cpu.r_low + 1);
 	if(!(cpu.f & eZ80::CF))
 	{
 		cpu.pc = cpu.memptr = cpu.Pop();
 		cpu.t += 11;
-		return;
+		return true;
 	}
 	cpu.t += 5;
 	cpu.pc = next;
-	RunEdgeRoutine(cpu, tape, *r);
+	return RunEdgeRoutine(cpu, tape, r);
+}
+
+inline __attribute__((always_inline)) void SkipEdgePair(eZ80& cpu, eTape& tape)
+{
+	if(const eEdgeRoutine* r = EdgeRoutine(cpu, word(cpu.pc + 4)))
+		RunEdgePair(cpu, tape, *r);
+}
+
+// A loop that reads a bit a pass: CALL pair; RET NC; a few instructions
+// that turn the edge count in B into the carry and shift it into L (the
+// ROM's: LD A,n; CP B; RL L; LD B,n); a JR NC or JP NC back to the loop's
+// start, which is the CALL or a few instructions before it (LD B,n). It
+// leaves when RET NC returns (no edge) or the jump falls through (the
+// marker bit came out of L).
+struct eBitLoop
+{
+	word call;
+	word back;                                    // the loop's start, where the jump goes
+	word end;                                     // the address after the jump
+	int after;                                    // instructions from RET NC to the jump, both included
+	int before;                                   // instructions from the start to the CALL
+	int tacts;                                    // of all but the CALL, at their longest
+	byte code[BIT_OPS_MAX];                       // after the CALL, then from the start
+	byte operand[BIT_OPS_MAX];
+};
+
+// Bytes, T-states at their longest and opcode fetches of the instructions
+// of a bit loop (the CB one is RL L only): 0 bytes for the others.
+struct eBitOp
+{
+	int length, tacts, fetches;
+};
+
+eBitOp BitOp(byte op)
+{
+	switch(op)
+	{
+	case 0xD0: return { 1, 11, 1 };               // RET NC
+	case 0x78:                                    // LD A,B
+	case 0xB8:                                    // CP B
+	case 0x3F:                                    // CCF
+	case 0x37:                                    // SCF
+		return { 1, 4, 1 };
+	case 0x3E:                                    // LD A,n
+	case 0x06:                                    // LD B,n
+	case 0xFE:                                    // CP n
+		return { 2, 7, 1 };
+	case 0xCB: return { 2, 8, 2 };                // RL L
+	case 0x30: return { 2, 12, 1 };               // JR NC
+	case 0xD2: return { 3, 10, 1 };               // JP NC
+	default: return { 0, 0, 0 };
+	}
+}
+
+// The bit loop whose CALL is at call; false when the code there is not one.
+bool ReadBitLoop(const eZ80& cpu, word call, eBitLoop& b)
+{
+	b.call = call;
+	b.tacts = 0;
+	int n = 0;
+	word pc = word(call + 3);
+	for(;;)
+	{
+		const byte op = cpu.Read(pc);
+		const eBitOp o = BitOp(op);
+		if(!o.length || n == BIT_OPS_MAX || (op == 0xCB && cpu.Read(word(pc + 1)) != 0x15))
+			return false;
+		b.code[n] = op;
+		b.operand[n++] = cpu.Read(word(pc + 1));
+		b.tacts += o.tacts;
+		if(op == 0x30 || op == 0xD2)
+		{
+			b.back = op == 0x30 ? word(pc + 2 + int8_t(cpu.Read(word(pc + 1)))) : cpu.Read16(word(pc + 1));
+			b.end = word(pc + o.length);
+			break;
+		}
+		pc = word(pc + o.length);
+	}
+	b.after = n;
+	// From the jump's target up to the CALL: loads and compares only.
+	if(word(call - b.back) > 8)
+		return false;
+	for(pc = b.back; pc != call; )
+	{
+		const byte op = cpu.Read(pc);
+		const eBitOp o = BitOp(op);
+		if(!o.length || n == BIT_OPS_MAX || op == 0xD0 || op == 0xCB || op == 0x30 || op == 0xD2 ||
+			word(call - pc) < o.length)
+			return false;
+		b.code[n] = op;
+		b.operand[n++] = cpu.Read(word(pc + 1));
+		b.tacts += o.tacts;
+		pc = word(pc + o.length);
+	}
+	b.before = n - b.after;
+	return cpu.code[b.back >> 8] && cpu.code[word(b.end - 1) >> 8] && word(b.end - b.back) < 0x40;
+}
+
+// The loop read last, with its bytes, as for the edge routines.
+struct eBitLoopCache
+{
+	word back;
+	int length;                                   // 0: empty
+	byte bytes[0x40];
+	eBitLoop loop;
+};
+thread_local eBitLoopCache bit_loop_cache = {};
+
+const eBitLoop* BitLoop(const eZ80& cpu, word call)
+{
+	eBitLoopCache& c = bit_loop_cache;
+	if(c.length && c.loop.call == call)
+	{
+		const word back = c.back;
+		const int offset = back & (eMemory::PAGE_SIZE - 1);
+		if(offset + c.length <= eMemory::PAGE_SIZE &&
+			!memcmp(cpu.memory.read[back >> 14] + offset, c.bytes, c.length))
+			return cpu.code[back >> 8] && cpu.code[word(back + c.length - 1) >> 8] ? &c.loop : nullptr;
+	}
+	c.length = 0;
+	eBitLoop b;
+	if(!ReadBitLoop(cpu, call, b))
+		return nullptr;
+	const int offset = b.back & (eMemory::PAGE_SIZE - 1);
+	const int length = word(b.end - b.back);
+	if(offset + length > eMemory::PAGE_SIZE)
+		return nullptr;                           // across pages: left to the processor
+	c.back = b.back;
+	c.length = length;
+	memcpy(c.bytes, cpu.memory.read[b.back >> 14] + offset, length);
+	c.loop = b;
+	return &c.loop;
+}
+
+// Instructions first..first+n of the loop, as the processor runs them.
+// False when one leaves the loop: RET NC returning, the jump falling through.
+bool RunBitOps(eZ80& cpu, const eBitLoop& b, int first, int n)
+{
+	for(int i = first; i < first + n; ++i)
+	{
+		const byte v = b.operand[i];
+		cpu.t += 4;
+		cpu.r_low = byte(cpu.r_low + 1);
+		switch(b.code[i])
+		{
+		case 0xD0:
+			if(!(cpu.f & eZ80::CF))
+			{
+				cpu.pc = cpu.memptr = cpu.Pop();
+				cpu.t += 7;
+				return false;
+			}
+			cpu.t += 1;
+			cpu.pc = word(cpu.pc + 1);
+			break;
+		case 0x78:
+			cpu.a = cpu.b;
+			cpu.pc = word(cpu.pc + 1);
+			break;
+		case 0xB8:
+			xZ80::Alu<xZ80::A_CP>(cpu, cpu.b);
+			cpu.pc = word(cpu.pc + 1);
+			break;
+		case 0x3F:
+			xZ80::Ccf(cpu);
+			cpu.pc = word(cpu.pc + 1);
+			break;
+		case 0x37:
+			xZ80::Scf(cpu);
+			cpu.pc = word(cpu.pc + 1);
+			break;
+		case 0x3E:
+			cpu.a = v;
+			cpu.t += 3;
+			cpu.pc = word(cpu.pc + 2);
+			break;
+		case 0x06:
+			cpu.b = v;
+			cpu.t += 3;
+			cpu.pc = word(cpu.pc + 2);
+			break;
+		case 0xFE:
+			xZ80::Alu<xZ80::A_CP>(cpu, v);
+			cpu.t += 3;
+			cpu.pc = word(cpu.pc + 2);
+			break;
+		case 0xCB:                                // RL L: a second opcode fetch
+			cpu.l = xZ80::Shift<xZ80::S_RL>(cpu, cpu.l);
+			cpu.t += 4;
+			cpu.r_low = byte(cpu.r_low + 1);
+			cpu.pc = word(cpu.pc + 2);
+			break;
+		case 0x30:
+			if(cpu.f & eZ80::CF)
+			{
+				cpu.t += 3;
+				cpu.pc = b.end;
+				return false;
+			}
+			cpu.t += 8;
+			cpu.pc = cpu.memptr = b.back;
+			break;
+		default:                                  // JP NC
+			cpu.t += 6;
+			cpu.memptr = b.back;
+			if(cpu.f & eZ80::CF)
+			{
+				cpu.pc = b.end;
+				return false;
+			}
+			cpu.pc = b.back;
+			break;
+		}
+	}
+	return true;
+}
+
+// The bit loop at its CALL: bit after bit while each ends in the frame.
+inline __attribute__((always_inline)) void SkipBitLoop(eZ80& cpu, eTape& tape)
+{
+	const word call = cpu.pc;
+	const word pair = cpu.Read16(word(call + 1));
+	// Read once for all the bits: the loop writes nothing but the return
+	// addresses, and those never land on the code (see RunCall).
+	const eEdgeRoutine* r = EdgeRoutine(cpu, word(pair + 4));
+	if(!r)
+		return;
+	const eBitLoop* b = BitLoop(cpu, call);
+	// Not a loop the hook knows, or one its return addresses would land on:
+	// the call of the pair only.
+	if(!b || word(cpu.sp - 4 - (b->back - 4)) < word(b->end - b->back + 4))
+	{
+		if(RunCall(cpu, call, pair))
+			RunEdgePair(cpu, tape, *r);
+		return;
+	}
+	const int last = cpu.FrameTacts() - 1;
+	for(;;)
+	{
+		if(!RunCall(cpu, call, pair) || !RunEdgePair(cpu, tape, *r) || cpu.pc != word(call + 3) ||
+			cpu.t + b->tacts > last)
+			return;
+		if(!RunBitOps(cpu, *b, 0, b->after))
+			return;
+		RunBitOps(cpu, *b, b->after, b->before);
+	}
 }
 
 // One loop's skip, made for each pattern of the table so that the
@@ -657,6 +923,9 @@ template<int K> void Skip(eZ80& cpu, eTape& tape)
 		break;
 	case EDGE_PAIR:
 		SkipEdgePair(cpu, tape);
+		break;
+	case BIT_LOOP:
+		SkipBitLoop(cpu, tape);
 		break;
 	}
 }

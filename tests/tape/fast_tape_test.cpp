@@ -426,6 +426,112 @@ TEST(FastTape, EdgeRoutinesRunAsOnTheCpu)
 			}
 }
 
+// Loops reading a byte into L a bit a pass by calling an edge pair, placed
+// at `at`: LD L,1; the loop; RET. The pair and its routine follow the RET.
+// The hook runs the loops it knows bit after bit, and of the others only
+// the pair.
+struct eBitLoopCase
+{
+	const char* what;
+	Bytes start;         // from the loop's start to the CALL
+	Bytes tail;          // after RET NC, up to the jump back (its displacement or target patched in)
+	bool whole;
+};
+
+const eBitLoopCase kBitLoops[] = {
+	// CALL pair; RET NC; LD A,40; CP B; RL L; LD B,0; JP NC,start: the ROM's shape
+	{ "compare with B", {}, { 0x3E, 40, 0xB8, 0xCB, 0x15, 0x06, 0x00, 0xD2, 0x00, 0x00 }, true },
+	// LD B,0; CALL pair; RET NC; LD A,B; CP 40; CCF; RL L; JR NC,start
+	{ "compare with n", { 0x06, 0x00 }, { 0x78, 0xFE, 40, 0x3F, 0xCB, 0x15, 0x30, 0x00 }, true },
+	// ... with RL C for RL L
+	{ "another register", { 0x06, 0x00 }, { 0x78, 0xFE, 40, 0x3F, 0xCB, 0x11, 0x30, 0x00 }, false },
+};
+
+Bytes BitLoop(const eBitLoopCase& c, word at)
+{
+	Bytes code = { 0x2E, 0x01 };                       // LD L,1: the marker bit
+	const word start = word(at + code.size());
+	const word call = word(start + c.start.size());
+	const word pair = word(call + 4 + c.tail.size() + 1);
+	for(byte b : c.start)
+		code.push_back(b);
+	for(byte b : { 0xCD, int(byte(pair)), int(pair >> 8), 0xD0 })
+		code.push_back(byte(b));
+	for(byte b : c.tail)
+		code.push_back(b);
+	const size_t jump = code.size() - (c.tail[c.tail.size() - 2] == 0x30 ? 2 : 3);
+	if(code[jump] == 0x30)
+		code[jump + 1] = byte(start - (at + jump + 2));
+	else
+	{
+		code[jump + 1] = byte(start);
+		code[jump + 2] = byte(start >> 8);
+	}
+	code.push_back(0xC9);                              // RET
+	for(byte b : EdgePair(kRoutines[0].exit, pair))
+		code.push_back(b);
+	return code;
+}
+
+TEST(FastTape, BitLoopsEndAsOnTheCpu)
+{
+	const word back = 0x7000;
+	Bytes data;
+	for(int i = 0; i < 8; ++i)
+		data.push_back(byte(0x5A + i * 29));
+	const Bytes tzx = TzxFile({ TzxPureData(855, 1710, 8, 0, data) });
+	for(const eBitLoopCase& c : kBitLoops)
+		for(int start : { 100, 3000, -9000, -2000, -300, -40 })
+		{
+			const Bytes code = BitLoop(c, kCode);
+			const word call = word(kCode + 2 + c.start.size());
+			eHookMachine fast(code), normal(code);
+			for(eHookMachine* h : { &fast, &normal })
+			{
+				ASSERT_TRUE(h->tape->OpenImage("tzx", tzx.data(), tzx.size()));
+				h->tape->StartTape();
+				h->cpu->t = start >= 0 ? start : h->m.FrameTacts() + start;
+				h->cpu->sp = 0x8F00;
+				h->m.Memory()->Write(0x8F00, byte(back));
+				h->m.Memory()->Write(0x8F01, byte(back >> 8));
+				h->cpu->c = 0x22;
+				// To the loop's CALL on the processor.
+				while(h->cpu->pc != call)
+					h->cpu->Step();
+			}
+			const std::string what = std::string(c.what) + " from " + std::to_string(start);
+			fast.Hook();
+			EXPECT_LT(fast.cpu->t, fast.m.FrameTacts()) << what;
+			// A byte at the ROM's speed takes well under a frame: in one go from the frame's start.
+			if(start == 100)
+			{
+				const word end = word(call + 4 + c.tail.size());   // the RET after the loop
+				EXPECT_EQ(c.whole, fast.cpu->pc == end || fast.cpu->pc == back) << what;
+				if(!c.whole)
+				{
+					EXPECT_EQ(call + 3, fast.cpu->pc) << what << ": the pair was not run";
+				}
+			}
+			for(int n = 0; n < 100000 && fast.cpu->pc != back; ++n)
+				fast.cpu->Step();
+			for(int n = 0; n < 100000 && normal.cpu->pc != back; ++n)
+				normal.cpu->Step();
+			ASSERT_EQ(back, normal.cpu->pc) << what;
+			EXPECT_EQ("", StateDifference(normal.m, fast.m)) << what;
+		}
+}
+
+TEST(FastTape, BitLoopsRunAsOnTheCpu)
+{
+	const Bytes tape = VariedTape();
+	for(const eBitLoopCase& c : kBitLoops)
+		for(bool interrupts : { false, true })
+		{
+			eTwinRun run(BitLoop(c, kLoop), false, 0, interrupts, tape);
+			EXPECT_EQ("", run.Run(14)) << c.what << (interrupts ? " with interrupts" : "");
+		}
+}
+
 // Frames, of `frames`, that run with the hook in, for a program at 8000h
 // reading a long tape with fast loading wanted.
 int FramesWithTheHook(const Bytes& program, const Bytes& loop, int frames)
