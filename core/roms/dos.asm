@@ -122,6 +122,10 @@ MEM		equ 0x5C68
 DF_SZ		equ 0x5C6B
 UDG		equ 0x5C7B
 P_POSN		equ 0x5C7F
+PIP		equ 0x5C39		; key click length
+TV_DATA		equ 0x5C0E		; 2: control code being printed and its first operand
+START_PIP	equ 0x1E
+START_TV_DATA	equ 0x0716
 PR_CC		equ 0x5C80
 ATTR_P		equ 0x5C8D
 MEMBOT		equ 0x5C92

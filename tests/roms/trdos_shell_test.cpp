@@ -21,7 +21,7 @@ struct eRange
 	const char* name;
 	word at;
 	byte size;
-	bool basic_dependent = false;   // holds addresses inside the BASIC ROM
+	bool basic_dependent = false;   // addresses inside the BASIC ROM, or bytes a BASIC uses its own way
 };
 
 // Emits code that appends each range to the bytes at DE.
@@ -115,6 +115,15 @@ const std::vector<eRange> kLayout = {
 	{ "drive modes", 23752, 4 }, { "step rates", 23802, 4 }, { "next sector, track, drive", 23796, 3 },
 	{ "system register", 23830, 1 }, { "default drive", 23833, 1 }, { "error", 23823, 2 },
 	{ "first byte of the disk variables", 23734, 1, true },
+	// BASIC's other variables the start leaves set
+	{ "TV_DATA", 23566, 2 }, { "PIP", 23609, 1 },
+	{ "FLAGS", 23611, 1, true }, { "TV_FLAG", 23612, 1 }, { "FLAGS2", 23658, 1 }, { "MODE", 23617, 1 }, { "ATTR_T", 23695, 2 },
+	{ "BORDCR", 23624, 1 }, { "DF_SZ", 23659, 1 }, { "S_TOP", 23660, 2 }, { "OLDPPC", 23662, 3 }, { "FLAGX", 23665, 1 },
+	{ "STRLEN", 23666, 2 }, { "T_ADDR", 23668, 2, true }, { "SEED", 23670, 2 }, { "COORDS", 23677, 2 }, { "P_POSN", 23679, 1 },
+	{ "PR_CC", 23680, 2, true }, { "ECHO_E", 23682, 2 }, { "DF_CC", 23684, 2 }, { "DF_CCL", 23686, 2 }, { "S_POSN", 23688, 4 },
+	{ "SCR_CT", 23692, 1 }, { "ATTR_P", 23693, 2 }, { "P_FLAG", 23697, 1 }, { "NMIADD", 23728, 2 }, { "X_PTR", 23647, 2 },
+	{ "KSTATE", 23552, 8 }, { "REPDEL", 23561, 2 }, { "K_DATA", 23565, 1 }, { "DEFADD", 23563, 2 },
+	{ "RASP", 23608, 1 }, { "ERR_NR", 23610, 1 }, { "CHARS", 23606, 2 }, { "SUBPPC", 23623, 1 }, { "PPC", 23621, 2 },
 };
 
 enum { LAYOUT_SP = RESULT_BYTES, LAYOUT_EDIT = LAYOUT_SP + 2, LAYOUT_STACK = LAYOUT_EDIT + 2,
