@@ -213,6 +213,7 @@ MAX_LINE	equ 0x4000
 BUFFER_SIZE	equ 256
 DOS_STACK	equ 112			; room for this system's stack above the buffer
 STACK_RESERVE	equ 80			; stack kept free below the buffer
+BASIC_LOAD_ROOM	equ 80 + 290		; free above a loaded program, below this stack: as TR-DOS asks
 
 ; ------------------------------------------------------------------------
 	org 0x0000

@@ -868,3 +868,33 @@ TEST_P(LittleRoom, OutOfMemoryOrLoaded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ramtops, LittleRoom, ::testing::Values(24000, 24100, 24200, 24280, 24420, 24600));
+// A BASIC program loaded with little room under RAMTOP: TR-DOS keeps
+// room for its sector buffer and stack above the program, so a program
+// that fits only without them stops with "Out of memory"; the built-in
+// system refuses it at the same size.
+class LittleRoomForBasic : public ::testing::TestWithParam<int> {};
+
+TEST_P(LittleRoomForBasic, OutOfMemoryOrLoaded)
+{
+	const int rem = GetParam();
+	const int largest = 3702;       // the longest REM that loads under CLEAR 28000
+	const bool fits = rem <= largest;
+	const std::vector<eDiskFile> files = {
+		BasicFile("boot", Line(10, Tok(T_CLEAR) + Number(28000) + Text(":") + DosCommand(Tok(T_LOAD) + Quoted("prog"))), 10),
+		BasicFile("prog", Line(1, Tok(T_POKE) + Number(RESULT_DONE) + Text(",") + Number(DONE_MARK)) +
+			Line(2, Tok(T_REM) + eBytes(size_t(rem), 'x')), 1) };
+	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
+	{
+		eDosRun run(dos, files);
+		if(!run.ready)
+			continue;
+		run.ColdStart();
+		EXPECT_EQ(fits, run.RunToDone(fits ? 600 : 300)) << DosName(dos) << "\n" << run.Screen();
+		if(!fits)
+		{
+			EXPECT_EQ(0x03, run.m.Memory()->Read(23610) & 0x7F) << DosName(dos) << ": report 4\n" << run.Screen();
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LittleRoomForBasic, ::testing::Values(3000, 3690, 3702, 3703, 3720, 3985));
