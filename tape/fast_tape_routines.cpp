@@ -312,9 +312,21 @@ struct eBitLoop
 	int after;                                    // instructions from RET NC to the jump, both included
 	int before;                                   // instructions from the start to the CALL
 	int tacts;                                    // of all but the CALL, at their longest
+	int shape;                                    // a common loop (eBitShape), run straight
 	byte code[BIT_OPS_MAX];                       // after the CALL, then from the start
 	byte operand[BIT_OPS_MAX];
 };
+
+// Bit loops most loaders use, run without going through their instructions one by one.
+enum eBitShape
+{
+	BITS_ANY,
+	BITS_COMPARE_B,      // CALL pair; RET NC; LD A,n; CP B; RL L; LD B,n; JP NC: the ROM's
+	BITS_COMPARE_N,      // LD B,n; CALL pair; RET NC; LD A,B; CP n; CCF; RL L; JR NC
+};
+
+const byte kCompareB[] = { 0xD0, 0x3E, 0xB8, 0xCB, 0x06, 0xD2 };
+const byte kCompareN[] = { 0xD0, 0x78, 0xFE, 0x3F, 0xCB, 0x30, 0x06 };
 
 // Bytes, T-states at their longest and opcode fetches of the instructions
 // of a bit loop (the CB one is RL L only): 0 bytes for the others.
@@ -385,6 +397,9 @@ bool ReadBitLoop(const eZ80& cpu, word call, eBitLoop& b)
 		pc = word(pc + o.length);
 	}
 	b.before = n - b.after;
+	b.shape = b.after == 6 && !b.before && !memcmp(b.code, kCompareB, sizeof(kCompareB)) ? BITS_COMPARE_B
+		: b.after == 6 && b.before == 1 && !memcmp(b.code, kCompareN, sizeof(kCompareN)) ? BITS_COMPARE_N
+		: BITS_ANY;
 	return cpu.code[b.back >> 8] && cpu.code[word(b.end - 1) >> 8] && word(b.end - b.back) < 0x40;
 }
 
@@ -524,6 +539,49 @@ void SkipEdgePair(eZ80& cpu, eTape& tape)
 		RunEdgePair(cpu, tape, *r);
 }
 
+// A pass of a loop of a common shape after its CALL has returned, as
+// RunBitOps would make it; false when the pass leaves the loop.
+bool RunBitsStraight(eZ80& cpu, const eBitLoop& b)
+{
+	cpu.r_low = byte(cpu.r_low + 1);              // RET NC
+	if(!(cpu.f & eZ80::CF))
+	{
+		cpu.pc = cpu.memptr = cpu.Pop();
+		cpu.t += 11;
+		return false;
+	}
+	if(b.shape == BITS_COMPARE_B)
+	{
+		cpu.a = b.operand[1];
+		xZ80::Alu<xZ80::A_CP>(cpu, cpu.b);
+		cpu.l = xZ80::Shift<xZ80::S_RL>(cpu, cpu.l);
+		cpu.b = b.operand[4];
+		cpu.r_low = byte(cpu.r_low + 6);          // RL L fetches twice
+		cpu.t += 5 + 7 + 4 + 8 + 7 + 10;
+		cpu.memptr = b.back;                      // JP NC latches its target, taken or not
+		cpu.pc = cpu.f & eZ80::CF ? b.end : b.back;
+		return !(cpu.f & eZ80::CF);
+	}
+	cpu.a = cpu.b;
+	xZ80::Alu<xZ80::A_CP>(cpu, b.operand[2]);
+	xZ80::Ccf(cpu);
+	cpu.l = xZ80::Shift<xZ80::S_RL>(cpu, cpu.l);
+	cpu.r_low = byte(cpu.r_low + 6);
+	cpu.t += 5 + 4 + 7 + 4 + 8;
+	if(cpu.f & eZ80::CF)
+	{
+		cpu.t += 7;                               // JR NC falls through
+		cpu.pc = b.end;
+		return false;
+	}
+	cpu.t += 12 + 7;                              // JR NC back, LD B,n
+	cpu.memptr = b.back;
+	cpu.b = b.operand[6];
+	cpu.r_low = byte(cpu.r_low + 1);
+	cpu.pc = b.call;
+	return true;
+}
+
 // The bit loop at its CALL: bit after bit while each ends in the frame.
 void SkipBitLoop(eZ80& cpu, eTape& tape)
 {
@@ -549,6 +607,12 @@ void SkipBitLoop(eZ80& cpu, eTape& tape)
 		if(!RunCall(cpu, call, pair) || !RunEdgePair(cpu, tape, *r) || cpu.pc != word(call + 3) ||
 			cpu.t + b->tacts > last)
 			return;
+		if(b->shape != BITS_ANY)
+		{
+			if(!RunBitsStraight(cpu, *b))
+				return;
+			continue;
+		}
 		if(!RunBitOps(cpu, *b, 0, b->after))
 			return;
 		RunBitOps(cpu, *b, b->after, b->before);
