@@ -401,10 +401,9 @@ TEST(DiskCommands, CatListsTheFiles)
 	Type(m, "randomize usr 15619: rem: cat\n");
 	RunFrames(m, 60);
 	std::string text = PictureText(m, Basic48Font(m));
-	EXPECT_NE(text.find("first    <C> 2"), std::string::npos) << text;
-	EXPECT_NE(text.find("prog     <B> 1"), std::string::npos) << text;
-	EXPECT_NE(text.find("2 File(s)"), std::string::npos) << text;
-	EXPECT_NE(text.find("2541 Free sectors"), std::string::npos) << text;
+	EXPECT_NE(text.find("\nA:first   <C>  2:prog    <B>  1 \n"), std::string::npos) << text;
+	EXPECT_NE(text.find("\n2 File(s) "), std::string::npos) << text;
+	EXPECT_NE(text.find("\n2541 Free "), std::string::npos) << text;
 }
 
 struct eDriveCase

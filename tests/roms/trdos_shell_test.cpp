@@ -815,24 +815,75 @@ TEST_P(DiskTypes, ModeByteFromTheSystemSector)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, DiskTypes, ::testing::Values(0x16, 0x17, 0x18, 0x19));
-// CAT from a boot program: every file on a line of its own, nothing
-// printed in front of the first.
-TEST(Catalogue, EachFileOnItsOwnLine)
+// CAT from a boot program, laid out as TR-DOS lays it out: title, the
+// counts, two files a line with the drive letter in front, the free
+// sectors. Compared row by row with TR-DOS, and with the rows expected.
+struct eCatCase
 {
-	for(eDos dos : { DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
+	const char* name;
+	int deleted;            // the catalogue entry marked deleted, -1: none
+	std::vector<std::string> rows;
+};
+
+void PrintTo(const eCatCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class Catalogue : public ::testing::TestWithParam<eCatCase> {};
+
+TEST_P(Catalogue, LaidOutAsUnderTrdos)
+{
+	const eCatCase& c = GetParam();
+	const std::vector<eDiskFile> files = {
+		BasicFile("boot", Line(10, DosCommand(Tok(T_CAT))) +
+			Line(20, Tok(T_POKE) + Number(RESULT_DONE) + Text(",") + Number(DONE_MARK)), 10),
+		CodeFile("a", 0x9000, eBytes(10, 1)), CodeFile("bigger", 0x9000, eBytes(3000, 1)),
+		CodeFile("c3", 0x9000, eBytes(300, 1)), BasicFile("prog", Line(1, Tok(T_STOP)), 1) };
+	std::string seen[DOS_KINDS];
+	bool ran[DOS_KINDS] = {};
+	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
 	{
-		eDosRun run(dos, { BasicFile("boot", Line(10, DosCommand(Tok(T_CAT))) +
-				Line(20, Tok(T_POKE) + Number(RESULT_DONE) + Text(",") + Number(DONE_MARK)), 10),
-			CodeFile("a", 0x9000, eBytes(10, 1)), CodeFile("bigger", 0x9000, eBytes(3000, 1)) });
+		eDosRun run(dos, files);
 		if(!run.ready)
 			continue;
+		eFloppyDrive& d = run.m.Get<eWD1793>()->Drive(0);
+		byte sector[256];
+		ASSERT_TRUE(d.ReadSector(0, 0, 9, sector));
+		memcpy(sector + 0xF5, "Label 12", 8);
+		if(c.deleted >= 0)
+			++sector[0xF4];
+		ASSERT_TRUE(d.WriteSector(0, 0, 9, sector));
+		if(c.deleted >= 0)
+		{
+			ASSERT_TRUE(d.ReadSector(0, 0, 1, sector));
+			sector[c.deleted * 16] = 0x01;
+			ASSERT_TRUE(d.WriteSector(0, 0, 1, sector));
+		}
+		ran[dos] = true;
 		run.ColdStart();
 		ASSERT_TRUE(run.RunToDone(1500)) << DosName(dos);
-		const std::string screen = "\n" + run.Screen();
-		for(const char* line : { "\nboot     <B> 1 ", "\na        <C> 1 ", "\nbigger   <C> 12 " })
-			EXPECT_NE(std::string::npos, screen.find(line)) << DosName(dos) << ": " << line + 1 << "\n" << screen;
+		RunFrames(run.m, 5);                    // the last row printed reaches the picture
+		const std::string screen = run.Screen();
+		for(size_t r = 0; r < c.rows.size(); ++r)
+		{
+			const std::string row = screen.substr(r * (COLUMNS + 1), COLUMNS);
+			EXPECT_EQ(c.rows[r], row.substr(0, row.find_last_not_of(' ') + 1)) << DosName(dos) << ", row " << r << "\n" << screen;
+		}
+		seen[dos] = screen.substr(0, c.rows.size() * (COLUMNS + 1));
 	}
+	if(!ran[DOS_REFERENCE])
+		GTEST_SKIP() << "the reference ROMs are missing: checked against the expected rows only";
+	EXPECT_EQ(seen[DOS_REFERENCE], seen[DOS_BUILT_IN_ORIGINAL_BASIC]);
+	EXPECT_EQ(seen[DOS_REFERENCE], seen[DOS_BUILT_IN]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Disks, Catalogue, ::testing::Values(
+	eCatCase{ "five files: the last alone on its line", -1, { "Title: Label 12", "5 File(s)", "0 Del. File", "",
+		"A:boot    <B>  1:a       <C>  1", "A:bigger  <C> 12:c3      <C>  2", "A:prog    <B>  1", "", "2527 Free" } },
+	eCatCase{ "a deleted file is not listed", 2, { "Title: Label 12", "4 File(s)", "1 Del. File", "",
+		"A:boot    <B>  1:a       <C>  1", "A:c3      <C>  2:prog    <B>  1", "", "2527 Free" } }
+), [](const ::testing::TestParamInfo<eCatCase>& param) { return "case" + std::to_string(param.index); });
 // A command with little free memory left under RAMTOP: where TR-DOS
 // cannot make room for its sector buffer BASIC stops with "Out of
 // memory"; the built-in system must stop the same way rather than put its
