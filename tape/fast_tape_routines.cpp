@@ -103,7 +103,7 @@ bool ReadEdgeRoutine(const eZ80& cpu, word entry, eEdgeRoutine& r)
 			: EXIT_ANY;
 		if(op == 0xC9)
 			// A fetch from a page that traps could switch the ROM: the processor's to make.
-			return cpu.code[entry >> 8] && cpu.code[pc >> 8] && word(pc - entry) < 0x100;
+			return cpu.code[entry >> 8] && cpu.code[word(pc - 1) >> 8] && word(pc - entry) < 0x100;
 	}
 	return false;
 }
@@ -252,6 +252,9 @@ bool RunEdgeRoutine(eZ80& cpu, eTape& tape, const eEdgeRoutine& r)
 	cpu.a = 0;
 	cpu.f = AND_ZERO_FLAGS;
 	cpu.pc = word(entry + 6);
+	// Each edge is a loop found: a run of many stays one loader to the
+	// deck's count of useless reads.
+	tape.HookFound();
 	r.wait->skip(cpu, tape);
 	if(cpu.pc != r.exit || cpu.t + r.tacts > last)
 		return false;
