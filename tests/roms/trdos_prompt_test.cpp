@@ -151,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Prompt, TypedCommands, ::testing::Combine(::testing::Va
 	ePromptCase{ "SAVE over a name taken", "S\"data\"~I1,2", "save \"data\" code 1,2", 0xFF, "0:1", true, false, 0, 3, 2 },
 	ePromptCase{ "ERASE nothing", "^7\"nofile\"", "erase \"nofile\"", 0xFF, "0:1", true, false, 0, 3, 1 },
 	ePromptCase{ "a word that is no command", "xyz", "xyz", 0xFF, "0:1", true, false, 0, 3, 0 },
+	ePromptCase{ "RETURN: BASIC goes on with the statement after the call", "Y", "return", 0xFF, "0:2", true, false, 0, 3, 0 },
 	ePromptCase{ "an empty name", "J\"\"~I", "load \"\" code", 0x0B, "0:1", false, false, 0, 3, 12 },
 	ePromptCase{ "SAVE CODE", "S\"new\"~I16384,10", "save \"new\" code 16384,10", 0xFF, "0:1", true, false, 0, 4, 0 }
 ), ::testing::Values(FIRST, AFTER_CAT)),
