@@ -86,7 +86,6 @@ const qword COMMAND_DELAY = 105000;
 const qword SEARCH_WINDOW = 3500000;
 const qword VERIFY_WINDOW = 4200000;
 const qword step_rates[4] = {21000, 42000, 70000, 105000};
-const int WRITE_SECTOR_DRQ_BYTES = 9;
 const int WRITE_TRACK_DRQ_BYTES = 3;
 
 // Track bytes.
@@ -100,12 +99,16 @@ enum
 	WRITE_TRACK_A1 = 0xF5,
 	WRITE_TRACK_C2 = 0xF6,
 	WRITE_TRACK_CRC = 0xF7,
-	// The new data field of a Write Sector starts where the standard format
-	// has its gap 2 sync: 28 bytes after C, the data itself 44 bytes after.
-	WRITE_SECTOR_SYNC_OFFSET = 28,
+	ID_BYTES = 6,            // C H R N and the CRC
+	// Write Sector counts this many bytes (MFM) from the ID's CRC before it
+	// turns the write gate on: the length of gap 2 in the standard format.
+	GAP2_BYTES = 22,
+	// So the new data field starts where the standard format has its gap 2
+	// sync, 28 bytes after C, and the data itself 44 bytes after C.
+	WRITE_SECTOR_SYNC_OFFSET = ID_BYTES + GAP2_BYTES,
 	SYNC_ZEROS = 12,
 	SYNC_MARKS = 3,
-	ID_BYTES = 6,            // C H R N and the CRC
+	DATA_FIELD_LEAD = SYNC_ZEROS + SYNC_MARKS + 1,   // then the data mark
 	WRITE_SECTOR_TRAILER = 3,   // the CRC and an FF after the data
 };
 
@@ -357,6 +360,8 @@ void eWD1793::CatchUp()
 		case S_VERIFY_TRACK: VerifyTrack(); break;
 		case S_VERIFY_SEARCH: VerifySearch(); break;
 		case S_WRITE_SECTOR_END: WriteSectorEnd(); break;
+		case S_READ_FIRST: ReadNextByte(SelectTrack()); break;
+		case S_WRITE_SECTOR_DRQ: WriteSectorRequest(); break;
 		}
 		stepped = true;
 	}
@@ -617,9 +622,10 @@ void eWD1793::CommandStart()
 		const eTrack* t = SelectTrack();
 		position = 0;
 		remaining = TrackLength(t);
-		// Reading starts at the index hole.
+		// Reading starts at the index hole; the first byte is in the data
+		// register once it has passed the head.
 		const dword turn = dword(remaining) * dword(drive->byte_time);
-		Wait(turn ? turn - track_phase.Of(next, turn) : 0, S_READING);
+		Wait(turn ? turn - track_phase.Of(next, turn) + dword(drive->byte_time) : 0, S_READ_FIRST);
 	}
 	else
 		state = S_IDLE;
@@ -661,15 +667,17 @@ void eWD1793::FindNextId()
 	Wait(0, S_ID_FOUND);
 }
 
-void eWD1793::StartRead()
+// The field's first byte (at position, after its address mark) reaches the
+// data register `delay` T-states from now, as its last bit leaves the head.
+void eWD1793::StartRead(qword delay)
 {
 	const eTrack* t = drive->Track();
 	crc = Crc16(CRC_AFTER_SYNC, t ? t->At(position - 1) : 0);
-	ReadNextByte(t);
+	Wait(delay, S_READ_FIRST);
 }
 
-// The byte under the head goes to the data register with a DRQ; the next one
-// is under the head a byte time later.
+// The byte that has just passed the head goes to the data register with a
+// DRQ; the next one is in a byte time later.
 void eWD1793::ReadNextByte(const eTrack* t)
 {
 	data = t ? t->At(position) : 0;
@@ -713,13 +721,16 @@ void eWD1793::IdFound()
 		id_crc = Crc16(id_crc, id[i]);
 	const int id_pos = t->Offset(id);
 	const bool ok = id_crc == word((t->At(id_pos + 4) << 8) | t->At(id_pos + 5));
+	// The search stops as C comes under the head; the chip has the whole
+	// ID field once its CRC has passed too.
+	const qword id_field = qword(ID_BYTES) * qword(d.byte_time);
 
 	if(!(command & CMD_TYPE_II_III))
 	{
 		if(c != track)
 			FindNextId();
 		else if(ok)
-			state = S_IDLE;
+			Wait(id_field, S_IDLE);
 		else
 		{
 			status |= ST_CRC_ERROR;
@@ -731,7 +742,7 @@ void eWD1793::IdFound()
 	{
 		position = id_pos;
 		remaining = ID_BYTES;
-		StartRead();
+		StartRead(qword(d.byte_time));
 		return;
 	}
 	if(c != track || r != sector ||
@@ -750,8 +761,7 @@ void eWD1793::IdFound()
 	{
 		position = id_pos;
 		remaining = SectorLength(n);
-		OfferByte();
-		Wait(qword(WRITE_SECTOR_DRQ_BYTES) * qword(d.byte_time), S_WRITE_SECTOR_PREPARE);
+		Wait(id_field, S_WRITE_SECTOR_DRQ);
 		return;
 	}
 	if(!found->data)
@@ -765,7 +775,10 @@ void eWD1793::IdFound()
 	else
 		status &= byte(~ST_RECORD_TYPE);
 	remaining = SectorLength(n);
-	StartRead();
+	// The data field lies where the track has it, after the ID (the table
+	// only holds a data mark found close behind the ID).
+	const int ahead = t->Wrap(position - id_pos);
+	StartRead(qword(ahead + 1) * qword(d.byte_time));
 }
 
 void eWD1793::Reading()
@@ -777,11 +790,13 @@ void eWD1793::Reading()
 		ReadNextByte(t);
 		return;
 	}
-	// Read Sector ends once the two CRC bytes have passed the head too.
+	// Read Sector ends once the two CRC bytes have passed the head too: a
+	// byte time after the last byte's DRQ, the first is in; one more, and
+	// the second.
 	if(IsReadSector(command) && remaining == 0)
 	{
 		remaining = -1;
-		Wait(2 * qword(drive->byte_time), S_READING);
+		Wait(qword(drive->byte_time), S_READING);
 		return;
 	}
 	if(IsReadSector(command))
@@ -813,6 +828,16 @@ void eWD1793::Reading()
 	state = S_IDLE;
 }
 
+// The ID field has passed: the first byte is asked for, and has to be in
+// when the gap after the ID has gone by.
+void eWD1793::WriteSectorRequest()
+{
+	OfferByte();
+	Wait(qword(GAP2_BYTES) * qword(drive->byte_time), S_WRITE_SECTOR_PREPARE);
+}
+
+// The write gate opens: the zeros, the sync and the mark go out, and the
+// first data byte follows them.
 void eWD1793::WriteSectorPrepare()
 {
 	eTrack* t = SelectTrack();
@@ -841,7 +866,7 @@ void eWD1793::WriteSectorPrepare()
 		p += SYNC_ZEROS + SYNC_MARKS + 1;
 	position = p;
 	crc = Crc16(CRC_AFTER_SYNC, mark);
-	state = S_WRITING_SECTOR;
+	Wait(qword(DATA_FIELD_LEAD) * qword(drive->byte_time), S_WRITING_SECTOR);
 }
 
 void eWD1793::WritingSector()
@@ -932,7 +957,8 @@ void eWD1793::WritingTrack()
 	{
 		if(t)
 			t->Parse();
-		state = S_IDLE;
+		// The command ends at the index, as the last byte has gone out.
+		Wait(qword(drive->byte_time), S_IDLE);
 		return;
 	}
 	OfferByte();

@@ -99,6 +99,8 @@ private:
 		S_VERIFY_TRACK,
 		S_VERIFY_SEARCH,
 		S_WRITE_SECTOR_END,
+		S_READ_FIRST,
+		S_WRITE_SECTOR_DRQ,
 	};
 
 	// Brings the state machine up to tact: at once inside the quiet span,
@@ -139,8 +141,9 @@ private:
 	void OfferByte();
 	bool LostData();
 	void FindNextId();
-	void StartRead();
+	void StartRead(qword delay);
 	void ReadNextByte(const eTrack* t);
+	void WriteSectorRequest();
 	void IdFound();
 	void CommandStart();
 	void Reading();

@@ -4,7 +4,7 @@
 namespace
 {
 const byte NO_SECTOR = 0xFF;
-const int STATE_COUNT = 17;   // S_IDLE .. S_WRITE_SECTOR_END
+const int STATE_COUNT = 19;   // S_IDLE .. S_WRITE_SECTOR_DRQ
 
 // Where a sector table entry lies: drive, cylinder, side, slot.
 struct eSectorPlace

@@ -32,9 +32,29 @@ enum
 	BYTE = 112,
 };
 
+// The standard track as the drive formats it: gap 1, sync and the index
+// mark, then per sector gap 3, sync, the ID address mark, C H R N and the
+// ID CRC, gap 2, sync, the data address mark, the data and its CRC.
+enum
+{
+	GAP1 = 80,
+	SYNC_ZEROS = 12,
+	SYNC_MARKS = 3,
+	INDEX_FIELD = GAP1 + SYNC_ZEROS + SYNC_MARKS + 1,
+	GAP3 = 40,
+	ID_FIELD = 6,   // C H R N, CRC
+	GAP2 = 22,
+	SECTOR_BYTES = 256,
+	DATA_CRC = 2,
+	// From a sector's start to its C, and from C to its first data byte.
+	TO_ID = GAP3 + SYNC_ZEROS + SYNC_MARKS + 1,
+	ID_TO_DATA = ID_FIELD + GAP2 + SYNC_ZEROS + SYNC_MARKS + 1,
+	SECTOR_SPAN = TO_ID + ID_TO_DATA + SECTOR_BYTES + DATA_CRC,
+};
+
 // Where sector k (in track order) has its ID's C byte and its data.
-inline int IdPos(int k) { return 152 + 358 * k; }
-inline int DataPos(int k) { return 196 + 358 * k; }
+inline int IdPos(int k) { return INDEX_FIELD + SECTOR_SPAN * k + TO_ID; }
+inline int DataPos(int k) { return IdPos(k) + ID_TO_DATA; }
 // The standard interleave: track order k holds sector number Interleave(k).
 inline int Interleave(int k) { return (k & 1) ? 9 + k / 2 : 1 + k / 2; }
 inline int OrderOf(int number) { return number <= 8 ? 2 * (number - 1) : 2 * (number - 9) + 1; }

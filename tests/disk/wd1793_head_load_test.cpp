@@ -167,7 +167,8 @@ TEST_F(HeadLoad, ReadStartsAStoppedMotor)
 		t += 100;
 		Out(SECTOR, 1, t);
 		Out(STATUS, 0x80, t);
-		const qword first = NextPass(t, IdPos(0));
+		// The first data byte, in once it has passed the head.
+		const qword first = NextPass(t, IdPos(0)) + (ID_TO_DATA + 1) * BYTE;
 		EXPECT_EQ(In(SYSTEM, first - 1) & (INTRQ | DRQ), 0);
 		EXPECT_EQ(In(SYSTEM, first) & DRQ, DRQ);
 		qword end = first;

@@ -190,7 +190,8 @@ TEST_F(Ports, VerifyFindsTheNextIdOrGivesUp)
 		Out(DATA, byte(c.data), t0 - 10);
 		Out(STATUS, c.command, t0);
 		const qword verify = t0 + c.stepping;
-		const qword end = c.found ? NextId(verify) : verify + 4200000;
+		// A verified ID has passed the head, CRC and all.
+		const qword end = c.found ? NextId(verify) + ID_FIELD * BYTE : verify + 4200000;
 		EXPECT_EQ(In(SYSTEM, end - 1), 0x3F) << c.what;
 		EXPECT_EQ(In(SYSTEM, end), 0xBF) << c.what;
 		EXPECT_EQ(In(STATUS, end) & 0x19, c.found ? 0x00 : 0x10) << c.what;
@@ -287,9 +288,10 @@ TEST_F(Ports, ReadSectorDeliversAByteEvery112TStates)
 		const qword t0 = 2 * REVOLUTION;   // the head is at the index
 		Out(SECTOR, 9, t0);
 		Out(STATUS, 0x80, t0);
-		// Sector 9 is second on the track: its ID passes at byte 510.
-		const qword first = t0 + qword(IdPos(1)) * BYTE;
-		EXPECT_EQ(first, NextPass(NextPass(t0, IdPos(0)), IdPos(1)));
+		// Sector 9 is second on the track: its first data byte has passed
+		// the head at byte 555 of the turn.
+		const qword first = t0 + qword(DataPos(1) + 1) * BYTE;
+		EXPECT_EQ(first, NextPass(NextPass(t0, IdPos(0)), IdPos(1)) + (ID_TO_DATA + 1) * BYTE);
 		qword last_read = 0;
 		for(int i = 0; i < 256; ++i)
 		{
@@ -308,7 +310,7 @@ TEST_F(Ports, ReadSectorDeliversAByteEvery112TStates)
 		}
 		// The command ends once the two CRC bytes after the last byte have
 		// passed the head.
-		const qword end = std::max(first + 258 * BYTE, last_read);
+		const qword end = std::max(first + qword(SECTOR_BYTES - 1 + DATA_CRC) * BYTE, last_read);
 		if(last_read < end - 1)
 		{
 			EXPECT_EQ(In(SYSTEM, end - 1) & INTRQ, 0);
@@ -494,9 +496,10 @@ TEST_F(Ports, TimeAllowedForTheFirstByteOfAWrite)
 		qword delay;   // from the first DRQ to the first byte
 		bool lost;
 	};
-	// Write Sector checks 9 bytes after its ID, Write Track 3 bytes after its start.
+	// Write Sector checks as gap 2 after its ID has passed, Write Track 3
+	// bytes after its start.
 	const Case cases[] = {
-		{0xA0, 9 * BYTE - 1, false}, {0xA0, 9 * BYTE, true},
+		{0xA0, GAP2 * BYTE - 1, false}, {0xA0, GAP2 * BYTE, true},
 		{0xF0, 3 * BYTE - 1, false}, {0xF0, 3 * BYTE, true},
 	};
 	for(const Case& c : cases)
@@ -510,8 +513,8 @@ TEST_F(Ports, TimeAllowedForTheFirstByteOfAWrite)
 		t = 3 * REVOLUTION;
 		Out(SECTOR, 1, t);
 		Out(STATUS, c.command, t);
-		// Write Sector asks for its first byte as sector 1's ID passes.
-		const qword drq = c.command == 0xA0 ? t + qword(IdPos(0)) * BYTE : t;
+		// Write Sector asks for its first byte once sector 1's ID has passed.
+		const qword drq = c.command == 0xA0 ? t + qword(IdPos(0) + ID_FIELD) * BYTE : t;
 		if(c.command == 0xA0)
 		{
 			EXPECT_EQ(In(SYSTEM, drq - 1) & DRQ, 0);
@@ -545,7 +548,8 @@ TEST_F(Ports, ReadAddressFollowsTheTrackOrder)
 		const eTrack& track = fdc.Drive(0).disk->tracks[0][1];
 		EXPECT_EQ(id[4], track.data[IdPos(i % 16) + 4]);
 		EXPECT_EQ(id[5], track.data[IdPos(i % 16) + 5]);
-		EXPECT_LE(t - NextId(start), qword(6 * BYTE + 20));
+		// The ID's six bytes, each in as it has passed, and one more byte time.
+		EXPECT_LE(t - NextId(start), qword((ID_FIELD + 1) * BYTE + 20));
 		EXPECT_EQ(In(SECTOR, t), 0x77);
 	}
 	// A damaged ID is delivered as it is, with CRC ERROR.
@@ -797,11 +801,12 @@ TEST_F(Ports, EmptyDriveAndReset)
 	Out(SYSTEM, SIDE_0, t + 60);
 	EXPECT_EQ(fdc.Drive(0).motor_off, 0u);
 	// The next read loads the head, which starts the motor again: the
-	// sector comes as its ID passes.
+	// sector's first byte comes as it passes after the ID.
 	t += 100;
 	Out(STATUS, 0x80, t);
-	EXPECT_EQ(In(SYSTEM, NextPass(t, IdPos(0)) - 1) & (INTRQ | DRQ), 0);
-	EXPECT_EQ(In(SYSTEM, NextPass(t, IdPos(0))) & DRQ, DRQ);
+	const qword first = NextPass(t, IdPos(0)) + (ID_TO_DATA + 1) * BYTE;
+	EXPECT_EQ(In(SYSTEM, first - 1) & (INTRQ | DRQ), 0);
+	EXPECT_EQ(In(SYSTEM, first) & DRQ, DRQ);
 	EXPECT_NE(fdc.Drive(0).motor_off, 0u);
 }
 

@@ -1,6 +1,7 @@
-// Protects the timing of Write Sector at the ports: a DRQ per byte at its
-// T-state, and the end (BUSY off, INTRQ) only once the last data byte, the
-// two CRC bytes and the closing FF have gone under the head.
+// Protects the timing of Write Sector at the ports: the first DRQ once the ID
+// field has passed, a DRQ per byte as the one before goes out at its place
+// on the track, and the end (BUSY off, INTRQ) only once the last data byte,
+// the two CRC bytes and the closing FF have gone under the head.
 #include "tests/disk/beta_ports.h"
 
 using namespace beta;
@@ -11,8 +12,6 @@ enum
 {
 	BUSY = 0x01,
 	NOT_FOUND = 0x10,
-	// From the ID field passing the head to the first data byte going out.
-	FIRST_BYTE = 9,
 	// The last data byte, two CRC bytes, the FF.
 	TRAILER = 4,
 	SEARCH_WINDOW = 3500000,
@@ -28,14 +27,16 @@ struct WriteSector : Ports
 	eWD1793& Fdc() { return *machine->Get<eWD1793>(); }
 
 	// Serves one sector's bytes, each 5 T-states after its DRQ, checking
-	// that no DRQ shows a T-state early; returns the T-state the field's
-	// trailer has passed the head.
-	qword Serve(qword id_passes, byte seed)
+	// that no DRQ shows a T-state early; `id` is when the sector's C comes
+	// under the head. Returns the T-state the field's trailer has passed.
+	qword Serve(qword id, byte seed)
 	{
-		EXPECT_EQ(In(SYSTEM, id_passes - 1) & DRQ, 0);
-		EXPECT_EQ(In(SYSTEM, id_passes) & DRQ, DRQ);
-		Out(DATA, seed, id_passes + 5);
-		const qword first = id_passes + FIRST_BYTE * BYTE;
+		const qword id_passed = id + ID_FIELD * BYTE;
+		EXPECT_EQ(In(SYSTEM, id_passed - 1) & DRQ, 0);
+		EXPECT_EQ(In(SYSTEM, id_passed) & DRQ, DRQ);
+		Out(DATA, seed, id_passed + 5);
+		// The zeros, the sync and the mark go out, then the first byte.
+		const qword first = id + ID_TO_DATA * BYTE;
 		for(int i = 1; i < 256; ++i)
 		{
 			const qword due = first + qword(i - 1) * BYTE;
@@ -94,6 +95,15 @@ TEST_F(WriteSector, EndsAfterTheCrcAndTheClosingByte)
 		{
 			const int k = OrderOf(c.sector + n);
 			const eTrack& track = Fdc().Drive(0).disk->tracks[0][0];
+			// The field from the end of gap 2 on, where the format has it.
+			const int gate = IdPos(k) + ID_FIELD + GAP2;
+			for(int p = gate; p < gate + SYNC_ZEROS + SYNC_MARKS; ++p)
+			{
+				const bool sync = p >= gate + SYNC_ZEROS;
+				EXPECT_EQ(track.data[p], sync ? 0xA1 : 0x00) << p;
+				EXPECT_EQ(track.Mark(p), sync) << p;
+			}
+			EXPECT_EQ(track.data[IdPos(k) + ID_FIELD + GAP2 - 1], 0x4E);
 			EXPECT_EQ(track.data[DataPos(k) - 1], c.command & 1 ? 0xF8 : 0xFB);
 			EXPECT_EQ(track.data[DataPos(k) + 258], 0xFF);
 			Bytes got(256);

@@ -197,9 +197,10 @@ TEST_F(Beta, ReadSectorByPollingDrq)
 			continue;
 		}
 		EXPECT_EQ(Peek(BUFFER, 256), data);
-		// Started just after the index: sector 9's ID passes at byte 510, then
-		// a byte every 112 T-states and the end after the two CRC bytes.
-		const int expected = 510 * BYTE + 258 * BYTE;
+		// Started just after the index: sector 9's data starts at byte 554,
+		// a byte every 112 T-states, each in as it has passed, and the end
+		// once the two CRC bytes have passed too.
+		const int expected = (DataPos(1) + SECTOR_BYTES + DATA_CRC) * BYTE;
 		const int measured = Word(Peek(RESULT, 2)) * IDLE_POLL + 256 * BYTE_POLL;
 		EXPECT_NEAR(measured, expected, 3 * IDLE_POLL);
 	}

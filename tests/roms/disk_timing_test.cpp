@@ -185,3 +185,45 @@ TEST(DiskTiming, TrdosCallsAroundAPause)
 	// A seek to the track it is on, the sector within a turn.
 	EXPECT_LT(after_pause, 2 * kRevolution);
 }
+
+// The same track read, sector by sector: each of TR-DOS's Read Sector
+// commands ends as the data CRC of its sector has passed the head, where
+// the format put the sector on the track (the disk turns from the index at
+// T-state 0, once per revolution), seen by the program's next poll.
+TEST(DiskTiming, TrdosSectorReadsEndWhereTheirSectorsLie)
+{
+	const eBytes probe = xTestFiles::ReadBytes(VANTOR_BINARY_DIR "/tests/roms/disk_timing_probe.bin");
+	ASSERT_FALSE(probe.empty());
+	eDiskWatch watch;
+	ASSERT_TRUE(ReadLabels(VANTOR_BINARY_DIR "/tests/roms/disk_timing_probe.sym", watch.labels));
+	eDazuzo m;
+	if(!UseReferenceRoms(m))
+		GTEST_SKIP() << "reference ROMs not found";
+	RunProbe(m, probe, watch, 1000);
+	ASSERT_TRUE(watch.Reached("mark_end")) << PictureText(m, Basic48Font(m));
+
+	// The standard track: 96 bytes before the first sector, 358 per sector;
+	// a sector's data 100 bytes into it, then 256 bytes and the CRC.
+	const int first_sector = 80 + 12 + 3 + 1, sector_span = 358, data_offset = 40 + 12 + 3 + 1 + 6 + 22 + 12 + 3 + 1;
+	const qword byte_time = kRevolution / 6250;
+	std::vector<qword> ends;
+	for(const auto& b : watch.busy)
+	{
+		if(b.first >= watch.At("mark_0") && b.second <= watch.At("mark_track_read") && b.second - b.first >= 1000)
+			ends.push_back(b.second);
+	}
+	// Before the sectors TR-DOS may read an address to learn where the head is.
+	ASSERT_GE(ends.size(), 16u);
+	ends.erase(ends.begin(), ends.end() - 16);
+	for(int number = 1; number <= 16; ++number)
+	{
+		const int slot = number <= 8 ? 2 * (number - 1) : 2 * (number - 9) + 1;
+		const qword crc_passed = qword(first_sector + sector_span * slot + data_offset + 256 + 2) * byte_time;
+		const qword seen = ends[size_t(number - 1)] % kRevolution;
+		EXPECT_GE(seen, crc_passed) << number;
+		// A poll of the status takes a few dozen T-states.
+		EXPECT_LT(seen, crc_passed + 200) << number;
+		if(number > 1)
+			RecordProperty("sector_" + std::to_string(number) + "_after_previous_t", std::to_string(ends[size_t(number - 1)] - ends[size_t(number - 2)]));
+	}
+}
