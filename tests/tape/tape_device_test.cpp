@@ -222,4 +222,60 @@ TEST(TapeDeck, ATapeWithoutEntriesPlaysFromItsFirstPulse)
 	EXPECT_EQ(0u, s.tape->CurrentBlock());
 }
 
+// The fast-tape hook keeps what it read and uses it again only while no
+// read, edge or frame end can have changed it.
+TEST(TapeDeck, AReadTheHookKeepsHoldsUntilAnythingItReadsCanChange)
+{
+	eStillMachine s;
+	// The level flips at 0, then every 1000 T-states.
+	ASSERT_TRUE(s.Open(TzxFile({ TzxNamed(0x30, "x"), TzxTone(1000, 10) })));
+	s.tape->StartTape();
+	const word port = 0x7FFE;
+	const byte first = s.m.Devices().In(port, 100);
+	s.tape->HookRead(port, first);
+	struct { word port; int tact; bool holds; } reads[] = {
+		{ port, 100, true },
+		{ port, 999, true },
+		{ port, 1000, true },             // the edge at 1000 is heard by reads after it
+		{ port, 1001, false },
+		{ 0xFEFE, 500, false },           // another half row of keys
+		{ port, 99, false },              // before the read kept
+	};
+	for(const auto& r : reads)
+	{
+		byte v = 0;
+		EXPECT_EQ(r.holds, s.tape->HookReadStill(r.port, r.tact, &v)) << std::hex << r.port << " " << std::dec << r.tact;
+		if(r.holds)
+		{
+			EXPECT_EQ(first, v);
+			EXPECT_EQ(first, s.m.Devices().In(port, r.tact));
+			s.tape->HookRead(port, first);        // that read was made, keep it again
+		}
+	}
+	// A read made since, not kept by the hook.
+	byte v = 0;
+	s.m.Devices().In(port, 1200);
+	EXPECT_FALSE(s.tape->HookReadStill(port, 1300, &v));
+	// Nor after the tape stops.
+	s.tape->HookRead(port, s.m.Devices().In(port, 1300));
+	EXPECT_TRUE(s.tape->HookReadStill(port, 1400, &v));
+	s.tape->StopTape();
+	EXPECT_FALSE(s.tape->HookReadStill(port, 1500, &v));
+}
+
+TEST(TapeDeck, AReadTheHookKeepsHoldsNoLongerThanItsFrame)
+{
+	eStillMachine s;
+	// Edges at 0, 60000 and 120000: none near the frame's end (71680).
+	ASSERT_TRUE(s.Open(TzxFile({ TzxNamed(0x30, "x"), TzxPulses({ 60000, 60000, 60000 }) })));
+	s.tape->StartTape();
+	const word port = 0x7FFE;
+	s.tape->HookRead(port, s.m.Devices().In(port, 70000));
+	byte v = 0;
+	EXPECT_TRUE(s.tape->HookReadStill(port, 71000, &v));
+	// The keys may change between frames.
+	s.m.Update();
+	EXPECT_FALSE(s.tape->HookReadStill(port, 100, &v));
+}
+
 }//namespace
