@@ -223,3 +223,124 @@ TEST_F(DataTiming, WriteTrackEndsAtTheIndex)
 	for(int p = 1; p < eFloppyDisk::TRACK_LENGTH; ++p)
 		ASSERT_EQ(Track00().data[p], byte(p & 0x3F)) << p;
 }
+
+// A state saved at any moment of a transfer, loaded into another controller
+// with the same disk, goes on as the one it was saved from: the states that
+// wait for a field's first byte or for the end of gap 2 are part of it.
+TEST_F(DataTiming, StateSavedDuringATransferGoesOnTheSame)
+{
+	struct Case
+	{
+		const char* what;
+		byte command;
+		int saved_at;   // bytes from the sector's C coming under the head
+	};
+	const int k = OrderOf(16);
+	const Case cases[] = {
+		{"read, ID passing", 0x80, 3},
+		{"read, gap 2 passing", 0x80, ID_FIELD + 10},
+		{"read, data mark passing", 0x80, ID_TO_DATA - 1},
+		{"read, mid data", 0x80, ID_TO_DATA + 100},
+		{"read address, mid field", 0xC0, 2},
+		{"write, ID passing", 0xA0, 3},
+		{"write, first byte asked for", 0xA0, ID_FIELD + 5},
+		{"write, sync going out", 0xA0, ID_FIELD + GAP2 + 4},
+		{"write, mid data", 0xA0, ID_TO_DATA + 100},
+	};
+	// Polls the request port every 7 T-states from t to the end of the
+	// command, moving a byte at each DRQ; what it saw, in order.
+	auto poll = [](eDazuzo& m, qword& t, qword until) {
+		Bytes seen;
+		for(; t < until; t += 7)
+		{
+			const byte r = m.Devices().In(SYSTEM, Tact(t));
+			if(r & DRQ)
+			{
+				seen.push_back(byte(t));
+				if(m.Get<eWD1793>()->Busy() && (m.Devices().In(STATUS, Tact(t)) & 0x01))
+					m.Devices().Out(DATA, byte(t >> 3), Tact(t));
+				seen.push_back(m.Devices().In(DATA, Tact(t)));
+			}
+			if(r & INTRQ)
+			{
+				seen.push_back(0xFF);
+				seen.push_back(m.Devices().In(STATUS, Tact(t)));
+				break;
+			}
+		}
+		return seen;
+	};
+	for(const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		Fresh();
+		const qword turn = 3 * REVOLUTION;
+		Out(SECTOR, 16, turn);
+		Out(STATUS, c.command, turn);
+		const int slot = c.command == 0xC0 ? 0 : k;
+		const qword save = turn + qword(IdPos(slot) + c.saved_at) * BYTE + 3;
+		qword t = turn + 1;
+		poll(*machine, t, save);
+		Bytes state(4096);
+		eStateWriter out(state.data(), state.size());
+		Fdc().SaveState(out);
+		ASSERT_TRUE(out.Ok());
+
+		std::unique_ptr<eDazuzo> other(new eDazuzo);
+		other->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
+		other->Get<eWD1793>()->Drive(0).NewTrdosDisk();
+		// The disk comes with the state, as far as it was written.
+		eTrack& copy = other->Get<eWD1793>()->Drive(0).disk->tracks[0][0];
+		std::copy(Track00().data, Track00().data + eFloppyDisk::RAW_TRACK, copy.data);
+		eStateReader in(state.data(), out.Size());
+		ASSERT_TRUE(other->Get<eWD1793>()->LoadState(in, true, 1));
+
+		const qword until = turn + 2 * REVOLUTION;
+		qword t_saved = t, t_loaded = t;
+		const Bytes went_on = poll(*machine, t_saved, until);
+		const Bytes loaded = poll(*other, t_loaded, until);
+		ASSERT_FALSE(went_on.empty());
+		EXPECT_EQ(went_on.back(), 0x00) << "the command succeeded";
+		EXPECT_EQ(loaded, went_on);
+		EXPECT_EQ(t_loaded, t_saved);
+		const eTrack& a = Track00();
+		const eTrack& b = other->Get<eWD1793>()->Drive(0).disk->tracks[0][0];
+		EXPECT_TRUE(std::equal(a.data, a.data + eFloppyDisk::RAW_TRACK, b.data));
+	}
+}
+
+// A byte not in by the time it is due goes out as a zero, at its place in
+// the field; the rest follow at theirs, the CRC covers what was written.
+TEST_F(DataTiming, WriteSectorByteMissedGoesOutAsZero)
+{
+	for(int skip : {1, 2, 100, 255})
+	{
+		SCOPED_TRACE(skip);
+		Fresh();
+		const int k = OrderOf(16);
+		const qword turn = 3 * REVOLUTION;
+		Out(SECTOR, 16, turn);
+		Out(STATUS, 0xA0, turn);
+		const Bytes data = Pattern(7);
+		Out(DATA, data[0], turn + qword(IdPos(k) + ID_FIELD) * BYTE + 5);
+		// Byte j is asked for as byte j - 1 goes out.
+		const qword data_start = turn + qword(DataPos(k)) * BYTE;
+		for(int j = 1; j < SECTOR_BYTES; ++j)
+		{
+			const qword due = data_start + qword(j - 1) * BYTE;
+			EXPECT_EQ(In(SYSTEM, due) & DRQ, DRQ) << j;
+			if(j != skip)
+				Out(DATA, data[j], due + 5);
+		}
+		const qword end = data_start + qword(SECTOR_BYTES + DATA_CRC + 1) * BYTE;
+		EndsAt(end);
+		EXPECT_EQ(In(STATUS, end), LOST_DATA);
+		Bytes expected = data;
+		expected[size_t(skip)] = 0;
+		EXPECT_EQ(Bytes(Track00().data + DataPos(k), Track00().data + DataPos(k) + SECTOR_BYTES), expected);
+		qword t = end + 1000;
+		Bytes got;
+		EXPECT_EQ(Command(t, 0x80, nullptr, &got), 0x00);
+		EXPECT_EQ(got, expected);
+	}
+}
