@@ -344,3 +344,33 @@ TEST_F(DataTiming, WriteSectorByteMissedGoesOutAsZero)
 		EXPECT_EQ(got, expected);
 	}
 }
+
+// On a track whose gap 2 is shorter than the standard one the data field
+// lies closer behind its ID: a read delivers it from where it lies.
+TEST_F(DataTiming, ReadSectorFollowsTheDataFieldWhereverItLies)
+{
+	// Where the data field's sync starts, in bytes after C: right after the
+	// ID's CRC, and two places inside gap 2.
+	for(int sync : {int(ID_FIELD), ID_FIELD + 14, ID_FIELD + 27})
+	{
+		SCOPED_TRACE(sync);
+		Fresh();
+		const int k = OrderOf(12);
+		eTrack& track = Fdc().Drive(0).disk->tracks[0][0];
+		const int a = IdPos(k) + sync;
+		for(int i = 0; i < SYNC_MARKS; ++i)
+			track.Write(a + i, 0xA1, true);
+		track.Write(a + SYNC_MARKS, 0xFB, false);
+		track.Parse();
+		const int data = a + SYNC_MARKS + 1;
+		ASSERT_EQ(track.Offset(track.sectors[k].data), data);
+		const qword turn = 3 * REVOLUTION;
+		Out(SECTOR, 12, turn);
+		Out(STATUS, 0x80, turn);
+		EXPECT_EQ(ReadAt(Passed(turn, data), SECTOR_BYTES), Bytes(track.data + data, track.data + data + SECTOR_BYTES));
+		const qword end = Passed(turn, data + SECTOR_BYTES + DATA_CRC - 1);
+		EndsAt(end);
+		// The old field's bytes stand where this one's CRC should be.
+		EXPECT_EQ(In(STATUS, end), CRC_ERROR);
+	}
+}
