@@ -562,9 +562,9 @@ const eBytes kReturningCode = { 0x3E, RAN_MARK, 0x32, byte(RAN_MARK_AT), byte(RA
 
 // After the command, if it comes back: F, A, C, B, E, D, L, H and 23823;
 // a stop through the error trap leaves 0xEE, ERR_NR and 23823 instead.
-eBytes CommandProbe()
+eBytes CommandProbe(word org = 32768)
 {
-	rig::Asm z(32768);
+	rig::Asm z(org);
 	z.LdHL(word(RESULT_BYTES));
 	z.LdAtNNHL(RECORD_PTR);
 	z.LdA(0xFF); z.LdAtNNA(23610);
@@ -614,8 +614,10 @@ void PrintTo(const eCommandCase& c, std::ostream* os)
 
 // The probe started by line 20 of the boot program, or by RANDOMIZE USR
 // typed at the prompt once the boot program has loaded it: then BASIC
-// runs its edit line while the command is in the program.
-enum eStartedBy { BY_PROGRAM, BY_PROMPT };
+// runs its edit line while the command is in the program. Or the probe
+// sits in the boot program itself, whose first disk command it runs:
+// that one leaves no code in 23823 when it fails.
+enum eStartedBy { BY_PROGRAM, BY_PROMPT, BY_BOOT };
 
 class CommandsFromCode : public ::testing::TestWithParam<std::tuple<eCommandCase, eStartedBy>> {};
 
@@ -623,12 +625,20 @@ TEST_P(CommandsFromCode, SameResultUnderBothDiskSystems)
 {
 	const eCommandCase& c = std::get<0>(GetParam());
 	const bool by_prompt = std::get<1>(GetParam()) == BY_PROMPT;
+	const bool by_boot = std::get<1>(GetParam()) == BY_BOOT;
+	const int error = by_boot ? 0 : c.error;
+	if(by_boot && c.trapped == 0xFF)
+		GTEST_SKIP() << "a BASIC program loaded over the boot program replaces the probe in it";
 	std::vector<byte> seen[DOS_KINDS];
 	bool ran[DOS_KINDS] = {};
 	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN, DOS_BUILT_IN_ORIGINAL_BASIC })
 	{
+		const eBytes command_line = Line(1, Tok(T_REM) + Text(":") + c.command);
+		const word in_boot = word(23867 + command_line.size() + 5);     // the REM of line 2
 		const std::vector<eDiskFile> files = {
-			BasicFile("boot", Line(1, Tok(T_REM) + Text(":") + c.command) +
+			by_boot ? BasicFile("boot", command_line + Line(2, Tok(T_REM) + CommandProbe(in_boot)) +
+				Line(10, Tok(T_RANDOMIZE) + Tok(T_USR) + Number(in_boot)), 10) :
+			BasicFile("boot", command_line +
 				Line(10, DosCommand(Tok(T_LOAD) + Quoted("probe") + Tok(T_CODE))) +
 				Line(20, by_prompt ? Tok(T_POKE) + Number(READY_AT) + Text(",") + Number(DONE_MARK) :
 					Tok(T_RANDOMIZE) + Tok(T_USR) + Number(32768)), 10),
@@ -665,15 +675,15 @@ TEST_P(CommandsFromCode, SameResultUnderBothDiskSystems)
 		{
 			EXPECT_EQ(0xEE, r[0]) << "came back";
 			EXPECT_EQ(c.trapped, r[1]);
-			EXPECT_EQ(c.error, r[2]);
+			EXPECT_EQ(error, r[2]);
 			continue;
 		}
 		ASSERT_NE(0xEE, r[0]) << "stopped with report " << int(r[1]);
 		EXPECT_EQ(0x0D, r[1]) << "A: the ENTER that ended the command";
 		EXPECT_EQ(0x80, r[0] & 0xC1) << "flags: S set, Z and carry clear";
-		EXPECT_EQ(c.error, r[2]) << "C: the error code";
+		EXPECT_EQ(error, r[2]) << "C: the error code";
 		EXPECT_EQ(0, r[3]) << "B";
-		EXPECT_EQ(c.error, r[REGISTERS]) << "23823";
+		EXPECT_EQ(error, r[REGISTERS]) << "23823";
 	}
 	if(!ran[DOS_REFERENCE])
 		GTEST_SKIP() << "the reference ROMs are missing: checked against the expected results only";
@@ -704,7 +714,7 @@ INSTANTIATE_TEST_SUITE_P(Shells, CommandsFromCode, ::testing::Combine(::testing:
 	eCommandCase{ "CAT comes back", Tok(T_CAT), -1, 0, false, -1 },
 	eCommandCase{ "code started by RUN that returns stops with Nonsense in BASIC",
 		Tok(T_RUN) + Quoted("back") + Tok(T_CODE), 0x0B, 12, true, -1 }
-), ::testing::Values(BY_PROGRAM, BY_PROMPT)),
+), ::testing::Values(BY_PROGRAM, BY_PROMPT, BY_BOOT)),
 [](const ::testing::TestParamInfo<std::tuple<eCommandCase, eStartedBy>>& param) {
 	return "case" + std::to_string(param.index); });
 
