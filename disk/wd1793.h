@@ -10,6 +10,11 @@
 // catch-up that finds nothing due also works out how long nothing will be
 // (the quiet span): the status polls of a disk routine inside it cost a time
 // comparison only.
+// Data moves as the track's bytes pass the head (one every byte_time
+// T-states from the index): a byte read is in the data register as its last
+// bit has passed; a byte written goes out at its place, asked for as the one
+// before it starts. Write Sector asks for its first byte once the ID field
+// has passed and opens the write gate 22 bytes later, where gap 2 ends.
 // The head load line: Type II and III commands load the head, Type I ones
 // with their h flag (or for a verify); it lifts as the 15th index pulse
 // after the last command begins. The interface runs the selected drive's
