@@ -350,7 +350,9 @@ bool Matches(const eCompiled& c, const eZ80& cpu, word pc)
 	}
 	else
 	{
-		for(int i = 1; i < p.length; ++i)
+		// From the first byte on: a bit loop's pair is matched here with
+		// no index look-up before it.
+		for(int i = 0; i < p.length; ++i)
 			if(p.bytes[i] != ANY && p.bytes[i] != cpu.Read(word(pc + i)))
 				return false;
 	}

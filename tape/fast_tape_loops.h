@@ -78,7 +78,7 @@ struct eIndex
 };
 extern const eIndex kIndex;
 
-// Whether the code at pc is the pattern's (the first byte is taken as matched).
+// Whether the code at pc is the pattern's, every byte of it.
 bool Matches(const eCompiled& c, const eZ80& cpu, word pc);
 
 // The skips of the whole routines, from their pattern's first byte.

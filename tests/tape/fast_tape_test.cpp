@@ -525,6 +525,52 @@ TEST(FastTape, BitLoopsEndAsOnTheCpu)
 		}
 }
 
+// A bit loop whose pair sits in the last bytes of a 16K page, where the
+// hook reads the code byte by byte: every byte of the pair counts there as
+// it does elsewhere. With JP in place of the pair's CALL the loop finds one
+// edge a bit, and the hook must not run it as a pair.
+TEST(FastTape, BitLoopsNearAPageEndAsOnTheCpu)
+{
+	const word back = 0x7000;
+	Bytes data;
+	for(int i = 0; i < 4; ++i)
+		data.push_back(byte(0xA5 + i * 41));
+	const Bytes tzx = TzxFile({ TzxPureData(855, 1710, 8, 0, data) });
+	const eBitLoopCase& c = kBitLoops[0];
+	const int pair_offset = 2 + 4 + int(c.tail.size()) + 1;   // see BitLoop
+	for(word pair : { word(0xBFF2), word(0xBFFB), word(0xBF00) })
+		for(byte first : { 0xCD, 0xC3 })                      // CALL next or JP next
+		{
+			const word at = word(pair - pair_offset);
+			Bytes code = BitLoop(c, at);
+			code[pair_offset] = first;
+			eHookMachine fast({ 0x00 }), normal({ 0x00 });
+			for(eHookMachine* h : { &fast, &normal })
+			{
+				for(size_t i = 0; i < code.size(); ++i)
+					h->m.Memory()->Write(word(at + i), code[i]);
+				ASSERT_TRUE(h->tape->OpenImage("tzx", tzx.data(), tzx.size()));
+				h->tape->StartTape();
+				h->cpu->pc = at;
+				h->cpu->t = 100;
+				h->cpu->sp = 0x8F00;
+				h->m.Memory()->Write(0x8F00, byte(back));
+				h->m.Memory()->Write(0x8F01, byte(back >> 8));
+				h->cpu->c = 0x22;
+				while(h->cpu->pc != word(at + 2))
+					h->cpu->Step();
+			}
+			const std::string what = "pair at " + std::to_string(pair) + " first " + std::to_string(first);
+			fast.Hook();
+			for(int n = 0; n < 100000 && fast.cpu->pc != back; ++n)
+				fast.cpu->Step();
+			for(int n = 0; n < 100000 && normal.cpu->pc != back; ++n)
+				normal.cpu->Step();
+			ASSERT_EQ(back, normal.cpu->pc) << what;
+			EXPECT_EQ("", StateDifference(normal.m, fast.m)) << what;
+		}
+}
+
 TEST(FastTape, BitLoopsRunAsOnTheCpu)
 {
 	const Bytes tape = VariedTape();
