@@ -84,8 +84,9 @@ bool eTrack::Holds(const eSectorRef* s) const
 	return false;
 }
 
-eFloppyDisk::eFloppyDisk(int c, int s)
-	: cylinders(c < 0 ? 0 : (c > CYLINDERS ? CYLINDERS : c)), sides(s < 0 ? 0 : (s > SIDES ? SIDES : s)), raw(nullptr)
+eFloppyDisk::eFloppyDisk(int c, int s, int p)
+	: cylinders(c < 0 ? 0 : (c > CYLINDERS ? CYLINDERS : c)), sides(s < 0 ? 0 : (s > SIDES ? SIDES : s)),
+	  pitch(p == 2 ? 2 : 1), raw(nullptr)
 {
 	const size_t size = size_t(cylinders) * size_t(sides) * RAW_TRACK;
 	raw = new byte[size ? size : 1];
@@ -130,7 +131,9 @@ dword OffsetOf(const eTrack& t, const byte* p)
 void eFloppyDisk::SaveState(eStateWriter& out) const
 {
 	out.U8(byte(cylinders));
-	out.U8(byte(sides));
+	// A 40-track disk sets bit 7 of the sides byte: states of the disks
+	// that existed before stay exactly as they were.
+	out.U8(byte(sides | (pitch == 2 ? DOUBLE_PITCH_FLAG : 0)));
 	out.Bytes(raw, size_t(cylinders) * size_t(sides) * RAW_TRACK);
 	for(int c = 0; c < cylinders; ++c)
 		for(int s = 0; s < sides; ++s)
@@ -148,13 +151,14 @@ void eFloppyDisk::SaveState(eStateWriter& out) const
 eFloppyDisk* eFloppyDisk::LoadState(eStateReader& in)
 {
 	const int c = in.U8();
-	const int s = in.U8();
+	const int shape = in.U8();
+	const int s = shape & ~DOUBLE_PITCH_FLAG;
 	if(!in.Check(c >= 1 && c <= CYLINDERS && s >= 1 && s <= SIDES))
 		return nullptr;
 	const size_t size = size_t(c) * size_t(s) * RAW_TRACK;
 	if(!in.Check(in.Left() >= size))
 		return nullptr;
-	eFloppyDisk* disk = new eFloppyDisk(c, s);
+	eFloppyDisk* disk = new eFloppyDisk(c, s, shape & DOUBLE_PITCH_FLAG ? 2 : 1);
 	in.Bytes(disk->raw, size);
 	for(int cyl = 0; cyl < c && in.Ok(); ++cyl)
 		for(int side = 0; side < s && in.Ok(); ++side)

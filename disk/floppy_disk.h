@@ -68,9 +68,14 @@ struct eFloppyDisk
 		TRACK_LENGTH = 6250,
 		MARK_BYTES = (TRACK_LENGTH + 7) / 8,
 		RAW_TRACK = TRACK_LENGTH + MARK_BYTES,   // 7032
+		DOUBLE_PITCH_FLAG = 0x80,                // in the saved sides byte
 	};
 
-	eFloppyDisk(int cylinders, int sides);
+	// pitch: steps of the drive's head from one of the disk's tracks to the
+	// next. 1 for a disk written in an 80-track drive, 2 for a 40-track disk
+	// in one: the head over step p reads the disk's track p / 2 (the disk's
+	// tracks are twice as wide, and the odd steps find the same track).
+	eFloppyDisk(int cylinders, int sides, int pitch = 1);
 	~eFloppyDisk();
 
 	// Null outside the disk: the head may stand on a cylinder past the last.
@@ -80,6 +85,8 @@ struct eFloppyDisk
 			return nullptr;
 		return &tracks[cylinder][side];
 	}
+	// The track under the head standing on step `head` of an 80-track drive.
+	eTrack* UnderHead(int head, int side) { return Track(pitch == 2 ? head >> 1 : head, side); }
 
 	// Every raw byte, mark and sector table of the disk.
 	void SaveState(eStateWriter& out) const;
@@ -88,6 +95,7 @@ struct eFloppyDisk
 
 	int cylinders;
 	int sides;
+	int pitch;     // 1 or 2
 	eTrack tracks[CYLINDERS][SIDES];
 	byte* raw;
 

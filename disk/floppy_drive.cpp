@@ -186,7 +186,9 @@ void eFloppyDrive::FormatTrack()
 		p = Fill(t, p, GAP_1, GAP_BYTE, false);
 		p = Fill(t, p, SYNC_ZEROS, 0x00, false);
 		p = Fill(t, p, SYNC_MARKS, SYNC_A1, true);
-		const byte id[5] = {MARK_ID, byte(cylinder), byte(side), interleave[k], SIZE_CODE_256};
+		// The ID names the disk's own cylinder, not the head's step.
+		const int disk_cylinder = disk->pitch == 2 ? cylinder >> 1 : cylinder;
+		const byte id[5] = {MARK_ID, byte(disk_cylinder), byte(side), interleave[k], SIZE_CODE_256};
 		word crc = CRC_AFTER_SYNC;
 		for(byte b : id)
 		{
@@ -237,16 +239,32 @@ static void CopyFormattedTrack(const eTrack& from, eTrack& to, int c, int s)
 	}
 }
 
-void eFloppyDrive::NewDisk()
+void eFloppyDrive::LogicalTrack(int t, int& head, int& s) const
+{
+	const bool two_sides = !disk || disk->sides == 2;
+	const int c = two_sides ? t >> 1 : t;
+	s = two_sides ? t & 1 : 0;
+	head = disk && disk->pitch == 2 ? c * 2 : c;
+}
+
+int eFloppyDrive::TrdTracks() const
+{
+	if(!disk)
+		return 0;
+	return (disk->pitch == 2 ? 40 : 80) * disk->sides;
+}
+
+void eFloppyDrive::NewDisk(int cylinders_wanted, int sides_wanted, int pitch_wanted)
 {
 	// A disk of the standard size already in the drive is formatted anew in
 	// place; one track is formatted byte by byte and the others copied from
 	// it. Every byte, mark and sector entry is rewritten either way, and an
 	// image opens in a fraction of the time (which the fuzzing of images needs).
-	const bool reusable = disk && disk->cylinders == eFloppyDisk::CYLINDERS && disk->sides == eFloppyDisk::SIDES;
+	const bool reusable =
+		disk && disk->cylinders == cylinders_wanted && disk->sides == sides_wanted && disk->pitch == pitch_wanted;
 	if(!reusable)
 		Replace(nullptr);
-	Replace(reusable ? disk : new eFloppyDisk(eFloppyDisk::CYLINDERS, eFloppyDisk::SIDES));
+	Replace(reusable ? disk : new eFloppyDisk(cylinders_wanted, sides_wanted, pitch_wanted));
 	Seek(0, 0);
 	FormatTrack();
 	const eTrack* first = Track();
@@ -259,7 +277,7 @@ void eFloppyDrive::NewDisk()
 				CopyFormattedTrack(*first, *t, c, s);
 		}
 	}
-	Seek(disk->cylinders - 1, disk->sides - 1);
+	Seek((disk->cylinders - 1) * disk->pitch, disk->sides - 1);
 }
 
 bool eFloppyDrive::Open(const char* type, const void* image, size_t size)

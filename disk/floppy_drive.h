@@ -4,7 +4,14 @@
 // Disks come from images: a TRD image is every TR-DOS sector in logical
 // order, an SCL image a file archive whose files are laid out as TR-DOS
 // would lay them out. Logical sector s lies on logical track s / 16 in
-// sector (s mod 16) + 1; logical track t on cylinder t / 2, side t mod 2.
+// sector (s mod 16) + 1. On a two-sided disk logical track t lies on
+// cylinder t / 2, side t mod 2; on a one-sided disk on cylinder t, side 0.
+// A TRD image whose system sector names a 40-track or one-sided disk type
+// (0x17 40x2, 0x18 80x1, 0x19 40x1) and which fits that disk becomes such a
+// disk; a 40-track disk sits in the 80-track drive as it would physically,
+// its cylinder c under the head's steps 2c and 2c + 1, its IDs naming c.
+// Every other TRD image (type 0x16, no TR-DOS id, too large for its type),
+// and every SCL or new disk, is 80 cylinders on two sides.
 // Time unit: T-states of the 3.5 MHz CPU. The disk turns 5 times a second.
 #pragma once
 
@@ -34,6 +41,10 @@ public:
 		SYS_FREE_SECTORS = 0xE5,     // little-endian word
 		SYS_TRDOS_ID = 0xE7,
 		DISK_TYPE_80_DS = 0x16,
+		DISK_TYPE_40_DS = 0x17,
+		DISK_TYPE_80_SS = 0x18,
+		DISK_TYPE_40_SS = 0x19,
+		TRACK_BYTES = SECTORS_PER_TRACK * SECTOR_SIZE,
 		TRDOS_ID = 0x10,
 		FREE_ON_EMPTY_DISK = 2544,   // 159 logical tracks after track 0
 		TRD_SECTORS = 2560,          // 160 logical tracks of 16
@@ -51,7 +62,7 @@ public:
 	// Moves the head and selects the side; every later access goes there.
 	void Seek(int cylinder, int side);
 	// The selected track; null without a disk or past the disk's last cylinder.
-	eTrack* Track() const { return disk ? disk->Track(cylinder, side) : nullptr; }
+	eTrack* Track() const { return disk ? disk->UnderHead(cylinder, side) : nullptr; }
 
 	// The first 256-byte sector numbered `number` on that track (seeks there).
 	eSectorRef* FindSector(int cylinder, int side, int number);
@@ -62,8 +73,16 @@ public:
 
 	// Lays out the selected track: 16 sectors of 256 bytes, interleaved.
 	void FormatTrack();
-	// A new disk with every track formatted, replacing the current one.
-	void NewDisk();
+	// A new disk with every track formatted, replacing the current one:
+	// 86 cylinders (80 and the spare ones a drive reaches), two sides, or
+	// the shape given (see eFloppyDisk for the pitch).
+	void NewDisk(int cylinders = eFloppyDisk::CYLINDERS, int sides = eFloppyDisk::SIDES, int pitch = 1);
+	// Where logical track t of the disk in the drive lies: the head's step
+	// and the side.
+	void LogicalTrack(int t, int& head, int& s) const;
+	// The logical tracks a TRD image of the disk holds: 160 for 80 cylinders
+	// on two sides, 80 for 40x2 or 80x1, 40 for 40x1.
+	int TrdTracks() const;
 	// NewDisk plus an empty TR-DOS file system.
 	void NewTrdosDisk();
 	// Appends a file: 14 header bytes, then (header byte 13) x 256 bytes of
@@ -82,9 +101,9 @@ public:
 	// machine state decides what to do with another disk).
 	bool LoadState(eStateReader& in, bool apply, bool* same_disk);
 
-	// The disk as a TRD image: every logical sector of the 160 tracks in
-	// order (TRD_SIZE bytes); a sector the disk no longer has reads as zeros.
-	// False without a disk.
+	// The disk as a TRD image: every logical sector of TrdTracks() tracks in
+	// order (TRD_SIZE bytes for the standard disk); a sector the disk no
+	// longer has reads as zeros. False without a disk.
 	bool SaveTrd(std::vector<byte>& image);
 	// The disk as an SCL archive of its TR-DOS files (deleted ones left out),
 	// with its checksum. False when the disk holds no valid TR-DOS file set:

@@ -74,8 +74,9 @@ bool eFloppyDrive::AddFile(const byte* header, const byte* source)
 	for(int i = 0; i < count; ++i)
 	{
 		const int s = start + i;
-		const int logical_track = s / SECTORS_PER_TRACK;
-		if(!WriteSector(logical_track / 2, logical_track & 1, (s % SECTORS_PER_TRACK) + 1, source + SECTOR_SIZE * i))
+		int head, side_of;
+		LogicalTrack(s / SECTORS_PER_TRACK, head, side_of);
+		if(!WriteSector(head, side_of, (s % SECTORS_PER_TRACK) + 1, source + SECTOR_SIZE * i))
 			return false;
 	}
 	return true;
@@ -88,9 +89,33 @@ bool eFloppyDrive::OpenTrd(const byte* image, size_t size)
 	// even reach the system sector is no TR-DOS disk.
 	if(!image || size < TRD_MIN_SIZE)
 		return false;
-	NewTrdosDisk();
+	// The disk type in the system sector says how the disk was written:
+	// 40 or 80 cylinders, one side or two. A type whose disk could not hold
+	// the image is not believed, and the disk is the standard one.
+	const byte* sys = image + (SYSTEM_SECTOR - 1) * SECTOR_SIZE;
+	int cylinders_of = 80, sides_of = 2;
+	if(sys[SYS_TRDOS_ID] == TRDOS_ID && sys[SYS_DISK_TYPE] >= DISK_TYPE_40_DS && sys[SYS_DISK_TYPE] <= DISK_TYPE_40_SS)
+	{
+		const int type = sys[SYS_DISK_TYPE];
+		cylinders_of = type == DISK_TYPE_80_SS ? 80 : 40;
+		sides_of = type == DISK_TYPE_40_DS ? 2 : 1;
+		if(size > size_t(cylinders_of) * size_t(sides_of) * TRACK_BYTES)
+			cylinders_of = 80, sides_of = 2;
+	}
+	size_t capacity = TRD_SIZE;
+	if(cylinders_of == 80 && sides_of == 2)
+		NewTrdosDisk();
+	else
+	{
+		// The spare cylinders past the last of the type, as the standard
+		// disk has them past its 80th.
+		const int spare = eFloppyDisk::CYLINDERS - 80;
+		const int pitch = cylinders_of == 40 ? 2 : 1;
+		NewDisk(cylinders_of + spare / pitch, sides_of, pitch);
+		capacity = size_t(cylinders_of) * size_t(sides_of) * TRACK_BYTES;
+	}
 	byte tail[SECTOR_SIZE];
-	for(size_t o = 0; o < TRD_SIZE && o < size; o += SECTOR_SIZE)
+	for(size_t o = 0; o < capacity && o < size; o += SECTOR_SIZE)
 	{
 		const byte* src = image + o;
 		if(size - o < SECTOR_SIZE)
@@ -99,7 +124,9 @@ bool eFloppyDrive::OpenTrd(const byte* image, size_t size)
 			memcpy(tail, src, size - o);
 			src = tail;
 		}
-		WriteSector(int(o >> 13), int((o >> 12) & 1), int((o >> 8) & 15) + 1, src);
+		int head, side_of;
+		LogicalTrack(int(o / TRACK_BYTES), head, side_of);
+		WriteSector(head, side_of, int((o / SECTOR_SIZE) % SECTORS_PER_TRACK) + 1, src);
 	}
 	return true;
 }
@@ -148,11 +175,15 @@ bool eFloppyDrive::SaveTrd(std::vector<byte>& image)
 	image.clear();
 	if(!disk)
 		return false;
-	image.assign(TRD_SIZE, 0);
-	for(int s = 0; s < TRD_SECTORS; ++s)
+	// In the shape the disk was opened in: a one-sided or 40-track disk
+	// goes back to a file of its own size.
+	const int sectors = TrdTracks() * SECTORS_PER_TRACK;
+	image.assign(size_t(sectors) * SECTOR_SIZE, 0);
+	for(int s = 0; s < sectors; ++s)
 	{
-		const int logical_track = s / SECTORS_PER_TRACK;
-		ReadSector(logical_track / 2, logical_track & 1, (s % SECTORS_PER_TRACK) + 1, &image[size_t(s) * SECTOR_SIZE]);
+		int head, side_of;
+		LogicalTrack(s / SECTORS_PER_TRACK, head, side_of);
+		ReadSector(head, side_of, (s % SECTORS_PER_TRACK) + 1, &image[size_t(s) * SECTOR_SIZE]);
 	}
 	return true;
 }
@@ -187,9 +218,10 @@ bool eFloppyDrive::SaveScl(std::vector<byte>& image)
 		for(int i = 0; i < count; ++i)
 		{
 			const int s = start + i;
-			const int logical_track = s / SECTORS_PER_TRACK;
+			int head, side_of;
+			LogicalTrack(s / SECTORS_PER_TRACK, head, side_of);
 			byte sector[SECTOR_SIZE];
-			if(!ReadSector(logical_track / 2, logical_track & 1, (s % SECTORS_PER_TRACK) + 1, sector))
+			if(!ReadSector(head, side_of, (s % SECTORS_PER_TRACK) + 1, sector))
 				return false;
 			data.insert(data.end(), sector, sector + SECTOR_SIZE);
 		}
