@@ -328,6 +328,33 @@ TEST(FastTape, DelayLoopsRunAsOnTheCpu)
 		}
 }
 
+// A machine for a run from a routine's entry to its return: the tape
+// playing from its start, the clock at t, a return address to `back` on
+// the stack.
+bool PrepareCall(eHookMachine& h, const Bytes& tzx, int t, word back)
+{
+	if(!h.tape->OpenImage("tzx", tzx.data(), tzx.size()))
+		return false;
+	h.tape->StartTape();
+	h.cpu->t = t;
+	h.cpu->sp = 0x8F00;
+	h.m.Memory()->Write(0x8F00, byte(back));
+	h.m.Memory()->Write(0x8F01, byte(back >> 8));
+	return true;
+}
+
+// The rest of the run on the processor, for both machines, up to `back`:
+// then the one the hook ran must not differ from the other.
+void ExpectSameAtReturn(eHookMachine& fast, eHookMachine& normal, word back, int steps, const std::string& what)
+{
+	for(int n = 0; n < steps && fast.cpu->pc != back; ++n)
+		fast.cpu->Step();
+	for(int n = 0; n < steps && normal.cpu->pc != back; ++n)
+		normal.cpu->Step();
+	ASSERT_EQ(back, normal.cpu->pc) << what;
+	EXPECT_EQ("", StateDifference(normal.m, fast.m)) << what;
+}
+
 // Edge routines from their entry, in the ROM's shape: LD A,5 and the delay
 // loop, the ROM's edge wait, then an exit up to RET. The hook runs the ones
 // whose exit it knows in one go; the others it leaves to the processor
@@ -384,12 +411,7 @@ TEST(FastTape, EdgeRoutinesEndAsOnTheCpu)
 					eHookMachine fast(code), normal(code);
 					for(eHookMachine* h : { &fast, &normal })
 					{
-						ASSERT_TRUE(h->tape->OpenImage("tzx", tzx.data(), tzx.size()));
-						h->tape->StartTape();
-						h->cpu->t = start >= 0 ? start : h->m.FrameTacts() + start;
-						h->cpu->sp = 0x8F00;
-						h->m.Memory()->Write(0x8F00, byte(back));
-						h->m.Memory()->Write(0x8F01, byte(back >> 8));
+						ASSERT_TRUE(PrepareCall(*h, tzx, start >= 0 ? start : h->m.FrameTacts() + start, back));
 						h->cpu->b = 0xC0;
 						h->cpu->c = c_reg;
 					}
@@ -403,13 +425,7 @@ TEST(FastTape, EdgeRoutinesEndAsOnTheCpu)
 					{
 						EXPECT_EQ(c.whole, fast.cpu->pc == back) << what;
 					}
-					// The rest on the processor: both reach the return with the same state.
-					for(int n = 0; n < 20000 && fast.cpu->pc != back; ++n)
-						fast.cpu->Step();
-					for(int n = 0; n < 20000 && normal.cpu->pc != back; ++n)
-						normal.cpu->Step();
-					ASSERT_EQ(back, normal.cpu->pc) << what;
-					EXPECT_EQ("", StateDifference(normal.m, fast.m)) << what;
+					ExpectSameAtReturn(fast, normal, back, 20000, what);
 				}
 }
 
@@ -492,12 +508,7 @@ TEST(FastTape, BitLoopsEndAsOnTheCpu)
 			eHookMachine fast(code), normal(code);
 			for(eHookMachine* h : { &fast, &normal })
 			{
-				ASSERT_TRUE(h->tape->OpenImage("tzx", tzx.data(), tzx.size()));
-				h->tape->StartTape();
-				h->cpu->t = start >= 0 ? start : h->m.FrameTacts() + start;
-				h->cpu->sp = 0x8F00;
-				h->m.Memory()->Write(0x8F00, byte(back));
-				h->m.Memory()->Write(0x8F01, byte(back >> 8));
+				ASSERT_TRUE(PrepareCall(*h, tzx, start >= 0 ? start : h->m.FrameTacts() + start, back));
 				h->cpu->c = 0x22;
 				// To the loop's CALL on the processor.
 				while(h->cpu->pc != call)
@@ -516,12 +527,7 @@ TEST(FastTape, BitLoopsEndAsOnTheCpu)
 					EXPECT_EQ(call + 3, fast.cpu->pc) << what << ": the pair was not run";
 				}
 			}
-			for(int n = 0; n < 100000 && fast.cpu->pc != back; ++n)
-				fast.cpu->Step();
-			for(int n = 0; n < 100000 && normal.cpu->pc != back; ++n)
-				normal.cpu->Step();
-			ASSERT_EQ(back, normal.cpu->pc) << what;
-			EXPECT_EQ("", StateDifference(normal.m, fast.m)) << what;
+			ExpectSameAtReturn(fast, normal, back, 100000, what);
 		}
 }
 
@@ -549,25 +555,15 @@ TEST(FastTape, BitLoopsNearAPageEndAsOnTheCpu)
 			{
 				for(size_t i = 0; i < code.size(); ++i)
 					h->m.Memory()->Write(word(at + i), code[i]);
-				ASSERT_TRUE(h->tape->OpenImage("tzx", tzx.data(), tzx.size()));
-				h->tape->StartTape();
+				ASSERT_TRUE(PrepareCall(*h, tzx, 100, back));
 				h->cpu->pc = at;
-				h->cpu->t = 100;
-				h->cpu->sp = 0x8F00;
-				h->m.Memory()->Write(0x8F00, byte(back));
-				h->m.Memory()->Write(0x8F01, byte(back >> 8));
 				h->cpu->c = 0x22;
 				while(h->cpu->pc != word(at + 2))
 					h->cpu->Step();
 			}
 			const std::string what = "pair at " + std::to_string(pair) + " first " + std::to_string(first);
 			fast.Hook();
-			for(int n = 0; n < 100000 && fast.cpu->pc != back; ++n)
-				fast.cpu->Step();
-			for(int n = 0; n < 100000 && normal.cpu->pc != back; ++n)
-				normal.cpu->Step();
-			ASSERT_EQ(back, normal.cpu->pc) << what;
-			EXPECT_EQ("", StateDifference(normal.m, fast.m)) << what;
+			ExpectSameAtReturn(fast, normal, back, 100000, what);
 		}
 }
 
