@@ -8,6 +8,7 @@
 #include "core/ula.h"
 #include "sound/covox.h"
 #include "tests/machine/busy_machine.h"
+#include "tests/machine/state_sections.h"
 
 namespace
 {
@@ -381,25 +382,8 @@ TEST(MachineState, AStateWithoutTheAddOnsLoadsThemSilent)
 {
 	std::unique_ptr<eDazuzo> a(new eDazuzo);
 	Bytes state = Save(*a, false);
-	// Drop the two sections from the framing: 8 bytes of header, then tag,
-	// version, length and payload per section.
-	Bytes stripped(state.begin(), state.begin() + 8);
-	int count = 0;
-	for(size_t at = 8; at < state.size();)
-	{
-		const dword length = dword(state[at + 6] | (state[at + 7] << 8) | (state[at + 8] << 16) | (state[at + 9] << 24));
-		const std::string tag(state.begin() + long(at), state.begin() + long(at) + 4);
-		const size_t end = at + 10 + length;
-		if(tag != "TSND" && tag != "COVX" && tag != "SPKR")
-		{
-			stripped.insert(stripped.end(), state.begin() + long(at), state.begin() + long(end));
-			++count;
-		}
-		at = end;
-	}
+	const Bytes stripped = xStateSections::Without(state, { "TSND", "COVX", "SPKR" });
 	ASSERT_LT(stripped.size(), state.size());
-	stripped[6] = byte(count);
-	stripped[7] = byte(count >> 8);
 	std::unique_ptr<eDazuzo> b(new eDazuzo);
 	b->Devices().Out(0xFFFD, 0xFE, 0);
 	b->Devices().Out(0xFFFD, 8, 0);

@@ -17,12 +17,15 @@
 #include "machine/rewind.h"
 #include "machine/snapshot.h"
 #include "tests/machine/snapshot_fixtures.h"
+#include "tests/machine/state_sections.h"
 #include "z80/z80.h"
 
 namespace
 {
 typedef std::vector<byte> eBytes;
 using namespace xSnapshotFixture;
+using xStateSections::Section;
+using xStateSections::Without;
 
 const byte kLock = 0x20;
 const size_t kSnaPaging = xSnapshot::SNA_48K_SIZE + 2;   // after PC
@@ -156,41 +159,6 @@ eBytes State(const eDazuzo& m)
 	return s;
 }
 
-// The state without the named section, as a version before it wrote it:
-// 8 bytes of header, then tag, version, length and payload per section.
-eBytes Without(const eBytes& state, const std::string& name)
-{
-	eBytes out(state.begin(), state.begin() + 8);
-	int count = 0;
-	for(size_t at = 8; at + 10 <= state.size();)
-	{
-		const size_t length = size_t(state[at + 6] | (state[at + 7] << 8) | (state[at + 8] << 16) | (state[at + 9] << 24));
-		const size_t end = at + 10 + length;
-		if(std::string(state.begin() + long(at), state.begin() + long(at) + 4) != name)
-		{
-			out.insert(out.end(), state.begin() + long(at), state.begin() + long(end));
-			++count;
-		}
-		at = end;
-	}
-	out[6] = byte(count);
-	out[7] = byte(count >> 8);
-	return out;
-}
-
-// The offset of a section's payload in a state, or 0.
-size_t Section(const eBytes& state, const char* name)
-{
-	for(size_t at = 8; at + 10 <= state.size();)
-	{
-		const size_t length = size_t(state[at + 6] | (state[at + 7] << 8) | (state[at + 8] << 16) | (state[at + 9] << 24));
-		if(!memcmp(&state[at], name, 4))
-			return at + 10;
-		at += 10 + length;
-	}
-	return 0;
-}
-
 TEST(PagingLockState, TheLockTravelsBothWays)
 {
 	struct Case { bool from_locked; bool to_locked; };
@@ -217,7 +185,7 @@ TEST(PagingLockState, AStateWithoutTheLockLoadsUnlocked)
 {
 	std::unique_ptr<eDazuzo> a = Paged(0x13);
 	const eBytes full = State(*a);
-	const eBytes old = Without(full, "LOCK");
+	const eBytes old = Without(full, { "LOCK" });
 	ASSERT_LT(old.size(), full.size());
 	std::unique_ptr<eDazuzo> b = Paged(0x21);
 	ASSERT_TRUE(b->LoadState(old.data(), old.size()));
