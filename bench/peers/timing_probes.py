@@ -301,9 +301,10 @@ stop:	jr stop
 
 
 if __name__ == '__main__':
-    for tool in ('pasmo', 'fuse-sdl', 'xvfb-run'):
+    # pasmo and xvfb-run come with tools/setup.sh; the peer is installed by hand.
+    for tool, package in (('pasmo', 'pasmo'), ('fuse-sdl', 'fuse-emulator-sdl'), ('xvfb-run', 'xvfb')):
         if subprocess.run(['sh', '-c', 'command -v ' + tool], capture_output=True).returncode:
-            sys.exit('%s not found: see tools/setup.sh' % tool)
+            sys.exit('%s not found: install %s' % (tool, package))
     if not os.path.exists(ROM) or not os.path.exists(HEADLESS):
         sys.exit('needs %s and %s' % (ROM, HEADLESS))
     window()
