@@ -14,8 +14,11 @@
 ; addresses those programs use.
 ;
 ; Disk layout: 256-byte sectors, 16 per track, sectors 1-16 on the disk
-; and 0-15 here; logical track = cylinder x 2 + side. Track 0 sectors 0-7
-; hold the catalogue (16-byte entries), sector 8 the system sector.
+; and 0-15 here; logical track = cylinder x 2 + side on a two-sided disk,
+; = cylinder (side 0) on a one-sided one. Track 0 sectors 0-7 hold the
+; catalogue (16-byte entries), sector 8 the system sector, whose disk
+; type (0x16 80 tracks two sides, 0x17 40/two, 0x18 80/one, 0x19 40/one)
+; sets the drive's mode byte; 40-track disks are double-stepped.
 
 	include "system.inc"
 

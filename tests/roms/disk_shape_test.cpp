@@ -21,13 +21,17 @@ struct eShape
 	int tracks;   // logical tracks of the TRD image
 	int sides;
 	int pitch;    // head steps per cylinder of the disk
+	// TR-DOS 5.03 writes the disk in the 80-track drive. It does not write
+	// a double-stepped 40-track disk at all: a SAVE there ends with "OK"
+	// and leaves the disk as it was.
+	bool reference_writes;
 };
 
 const eShape kShapes[] = {
-	{ 0x16, 160, 2, 1 },
-	{ 0x17, 80, 2, 2 },
-	{ 0x18, 80, 1, 1 },
-	{ 0x19, 40, 1, 2 },
+	{ 0x16, 160, 2, 1, true },
+	{ 0x17, 80, 2, 2, false },
+	{ 0x18, 80, 1, 1, true },
+	{ 0x19, 40, 1, 2, false },
 };
 
 // 40 sectors of a pattern no two sectors share: they fill logical tracks
@@ -122,6 +126,57 @@ TEST_P(DiskShape, AFileOnTracksOneToThreeLoadsUnderBothDiskSystems)
 	}
 	if(!ran_reference)
 		GTEST_SKIP() << "the reference ROMs are missing: checked the built-in disk system alone";
+}
+
+TEST_P(DiskShape, ASavedFileLiesWhereTheCatalogueSays)
+{
+	const eShape& s = GetParam();
+	const eBytes data = Data();
+	const std::vector<eDiskFile> files = {
+		BasicFile("boot", Line(10, DosCommand(Tok(T_LOAD) + Quoted("data") + Tok(T_CODE))) +
+			Line(20, DosCommand(Tok(T_SAVE) + Quoted("copy") + Tok(T_CODE) + Text("45000,10240"))) +
+			Line(30, Tok(T_POKE) + Number(RESULT_DONE) + Text(",") + Number(DONE_MARK)), 10),
+		CodeFile("data", LOAD_AT, data),
+	};
+	eBytes images[DOS_KINDS];
+	bool ran_reference = false;
+	for(eDos dos : { DOS_REFERENCE, DOS_BUILT_IN })
+	{
+		eDosRun run(dos, files);
+		if(!run.ready)
+			continue;
+		ran_reference |= dos == DOS_REFERENCE;
+		ASSERT_TRUE(Reshape(run.m, s)) << DosName(dos);
+		eFloppyDrive& d = run.m.Get<eWD1793>()->Drive(0);
+		eBytes before;
+		ASSERT_TRUE(d.SaveTrd(before));
+		run.ColdStart();
+		ASSERT_TRUE(run.RunToDone(2500)) << DosName(dos) << "\n" << run.Screen();
+		eBytes& image = images[dos];
+		ASSERT_TRUE(d.SaveTrd(image));
+		ASSERT_EQ(image.size(), size_t(s.tracks) * 4096) << DosName(dos);
+		if(dos == DOS_REFERENCE && !s.reference_writes)
+		{
+			EXPECT_FALSE(d.changed) << "type " << int(s.type);
+			EXPECT_TRUE(image == before) << "type " << int(s.type);
+			continue;
+		}
+		// The third catalogue entry: the copy, 40 sectors, after the data.
+		const byte* e = image.data() + 32;
+		ASSERT_EQ(eBytes(e, e + 9), eBytes({ 'c', 'o', 'p', 'y', ' ', ' ', ' ', ' ', 'C' })) << DosName(dos);
+		EXPECT_EQ(e[13], DATA_SECTORS) << DosName(dos);
+		const size_t at = (size_t(e[15]) * 16 + e[14]) * 256;
+		ASSERT_LE(at + data.size(), image.size()) << DosName(dos);
+		EXPECT_EQ(eBytes(image.begin() + at, image.begin() + at + data.size()), data)
+			<< DosName(dos) << " type " << int(s.type);
+	}
+	if(!ran_reference)
+		GTEST_SKIP() << "the reference ROMs are missing: checked the built-in disk system alone";
+	// The same disk comes out of both where TR-DOS writes it.
+	if(s.reference_writes)
+	{
+		EXPECT_TRUE(images[DOS_REFERENCE] == images[DOS_BUILT_IN]) << "type " << int(s.type);
+	}
 }
 
 std::string ShapeName(const ::testing::TestParamInfo<eShape>& info)
