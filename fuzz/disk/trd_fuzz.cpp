@@ -11,8 +11,11 @@ namespace
 {
 bool ReadLogical(eFloppyDrive& drive, size_t s, byte* sector)
 {
-	const int track = int(s / eFloppyDrive::SECTORS_PER_TRACK);
-	return drive.ReadSector(track / 2, track & 1, int(s % eFloppyDrive::SECTORS_PER_TRACK) + 1, sector);
+	// Where the disk's type put the logical track (40 or 80 cylinders, one
+	// side or two).
+	int head, side;
+	drive.LogicalTrack(int(s / eFloppyDrive::SECTORS_PER_TRACK), head, side);
+	return drive.ReadSector(head, side, int(s % eFloppyDrive::SECTORS_PER_TRACK) + 1, sector);
 }
 }
 
@@ -23,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		return 0;
 	byte sector[eFloppyDrive::SECTOR_SIZE];
 	const size_t covered = (size + eFloppyDrive::SECTOR_SIZE - 1) / eFloppyDrive::SECTOR_SIZE;
-	const size_t last = covered < eFloppyDrive::TRD_SECTORS ? covered : eFloppyDrive::TRD_SECTORS;
+	const size_t sectors = size_t(drive.TrdTracks()) * eFloppyDrive::SECTORS_PER_TRACK;
+	const size_t last = covered < sectors ? covered : sectors;
 	for(size_t s = 0; s < last; ++s)
 	{
 		if(!ReadLogical(drive, s, sector))
@@ -36,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 			if(sector[i])
 				__builtin_trap();
 	}
-	if(last < eFloppyDrive::TRD_SECTORS)
+	if(last < sectors)
 	{
 		if(!ReadLogical(drive, last, sector))
 			__builtin_trap();
