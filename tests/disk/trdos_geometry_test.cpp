@@ -151,7 +151,7 @@ TEST(TrdosGeometry, WithoutTheTrdosIdTheTypeIsNotBelieved)
 	}
 }
 
-TEST(TrdosGeometry, ForeignDisksAfterASmallOneAreStandardAgain)
+TEST(TrdosGeometry, NewAndSclDisksAfterASmallOneAreStandardAgain)
 {
 	// The drive reuses its disk's memory only for a disk of the same shape.
 	eFloppyDrive d;
@@ -166,6 +166,14 @@ TEST(TrdosGeometry, ForeignDisksAfterASmallOneAreStandardAgain)
 	Bytes saved;
 	ASSERT_TRUE(d.SaveTrd(saved));
 	EXPECT_EQ(saved.size(), size_t(eFloppyDrive::TRD_SIZE));
+	// So is a disk made from an SCL archive.
+	ASSERT_TRUE(d.OpenTrd(small.data(), small.size()));
+	ASSERT_EQ(d.disk->sides, 1);
+	const Bytes scl = {'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R', 0};
+	ASSERT_TRUE(d.OpenScl(scl.data(), scl.size()));
+	EXPECT_EQ(d.disk->sides, 2);
+	EXPECT_EQ(d.disk->pitch, 1);
+	EXPECT_EQ(d.TrdTracks(), 160);
 }
 
 TEST(TrdosGeometry, MachineStateKeepsTheShape)
