@@ -30,7 +30,7 @@ using namespace xFastTape;
 namespace
 {
 
-const ePattern kPatterns[] = {
+constexpr ePattern kPatterns[] = {
 	// DEC A; JR NZ,$-1; AND A: 16 T-states a pass, 11 for the last.
 	{ { 0x3D, 0x20, 0xFD, 0xA7 }, 4, DELAY_A, 16, 2, 11, 2, 3, 0, 0, 0, 0, 0, false, false, false, false },
 	// DJNZ $: 13 T-states a pass, 8 for the last.
@@ -69,6 +69,22 @@ const ePattern kPatterns[] = {
 	{ { 0xCD, ANY, ANY, 0xD0 }, 4, BIT_LOOP, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, false, false, false },
 };
 static_assert(sizeof(kPatterns) / sizeof(kPatterns[0]) == PATTERN_COUNT, "the table's size");
+
+// The most patterns of the table that start with one opcode: the index
+// keeps room for CANDIDATES_MAX of them and a null after.
+constexpr int MostSharingAFirstByte()
+{
+	int most = 0;
+	for(const ePattern& p : kPatterns)
+	{
+		int n = 0;
+		for(const ePattern& q : kPatterns)
+			n += q.bytes[0] == p.bytes[0];
+		most = n > most ? n : most;
+	}
+	return most;
+}
+static_assert(MostSharingAFirstByte() <= CANDIDATES_MAX, "the index's room per opcode");
 
 template<int K> void Skip(eZ80& cpu, eTape& tape);
 template<int... K> void SetSkips(eCompiled* compiled, std::integer_sequence<int, K...>)
