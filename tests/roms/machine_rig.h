@@ -174,32 +174,37 @@ inline void Press(eDazuzo& m, char key, bool caps = false, bool symbol = false)
 // Frames given to a typed line's command before the next key.
 enum { COMMAND_FRAMES = 60 };
 
+// One character of typed text: a letter or digit is its key, '\n' is ENTER
+// (with time for the line's command), and '+', '"', ':', ',' and '*' are
+// their SYMBOL SHIFT keys.
+inline void TypeChar(eDazuzo& m, char c)
+{
+	if(c == '\n')
+	{
+		Press(m, 'e');
+		RunFrames(m, COMMAND_FRAMES);
+	}
+	else if(c == '+')
+		Press(m, 'K', false, true);
+	else if(c == '"')
+		Press(m, 'P', false, true);
+	else if(c == ':')
+		Press(m, 'Z', false, true);
+	else if(c == ',')
+		Press(m, 'N', false, true);
+	else if(c == '*')
+		Press(m, 'B', false, true);
+	else if(c >= 'a' && c <= 'z')
+		Press(m, char(c - 'a' + 'A'));
+	else
+		Press(m, c);
+}
+
 // Types plain text: letters, digits, space, '+', '"', ':', ',', '*' and '\n' (ENTER).
 inline void Type(eDazuzo& m, const char* text)
 {
 	for(; *text; ++text)
-	{
-		char c = *text;
-		if(c == '\n')
-		{
-			Press(m, 'e');
-			RunFrames(m, COMMAND_FRAMES);
-		}
-		else if(c == '+')
-			Press(m, 'K', false, true);
-		else if(c == '"')
-			Press(m, 'P', false, true);
-		else if(c == ':')
-			Press(m, 'Z', false, true);
-		else if(c == ',')
-			Press(m, 'N', false, true);
-		else if(c == '*')
-			Press(m, 'B', false, true);
-		else if(c >= 'a' && c <= 'z')
-			Press(m, char(c - 'a' + 'A'));
-		else
-			Press(m, c);
-	}
+		TypeChar(m, *text);
 }
 
 // Keys as 48K BASIC's editor takes them, one keyword a key: a letter or
@@ -219,23 +224,8 @@ inline void TypeKeys48(eDazuzo& m, const char* keys)
 				break;
 			Press(m, *k >= 'a' && *k <= 'z' ? char(*k - 'a' + 'A') : *k, false, c == '^');
 		}
-		else if(c == '\n')
-		{
-			Press(m, 'e');
-			RunFrames(m, COMMAND_FRAMES);
-		}
-		else if(c == '"')
-			Press(m, 'P', false, true);
-		else if(c == ':')
-			Press(m, 'Z', false, true);
-		else if(c == ',')
-			Press(m, 'N', false, true);
-		else if(c == '*')
-			Press(m, 'B', false, true);
-		else if(c >= 'a' && c <= 'z')
-			Press(m, char(c - 'a' + 'A'));
 		else
-			Press(m, c);
+			TypeChar(m, c);
 	}
 }
 
