@@ -85,6 +85,26 @@ struct Ports : ::testing::Test
 
 	void SetUp() override { rom.SetPage(eMemory::P_ROM_DOS); }
 
+	// Each case of a table gets a machine of its own: state a case leaves in
+	// the controller or the drive must not reach the next. (`fdc` and `rom`
+	// name the first machine only; Fdc() follows the current one.)
+	void Fresh()
+	{
+		machine.reset(new eDazuzo);
+		machine->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
+	}
+	eWD1793& Fdc() { return *machine->Get<eWD1793>(); }
+	// A fresh machine with a formatted disk in drive 0, its motor started by
+	// a Restore; returns the T-state the Restore was seen to end.
+	qword FreshSpinning()
+	{
+		Fresh();
+		Fdc().Drive(0).NewTrdosDisk();
+		qword t = 0;
+		Spin(t);
+		return t;
+	}
+
 	void Out(byte port, byte value, qword t) { machine->Devices().Out(port, value, Tact(t)); }
 	byte In(byte port, qword t) { return machine->Devices().In(port, Tact(t)); }
 	static int Tact(qword t)

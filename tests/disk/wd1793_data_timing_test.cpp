@@ -17,15 +17,6 @@ enum
 
 struct DataTiming : Ports
 {
-	void Fresh()
-	{
-		machine.reset(new eDazuzo);
-		machine->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
-		Fdc().Drive(0).NewTrdosDisk();
-		qword t = 0;
-		Spin(t);
-	}
-	eWD1793& Fdc() { return *machine->Get<eWD1793>(); }
 	const eTrack& Track00() { return Fdc().Drive(0).disk->tracks[0][0]; }
 
 	// A byte that passes the head during [p, p + 1) byte times of a turn
@@ -85,7 +76,7 @@ TEST_F(DataTiming, ReadSectorBytesComeAsTheyPassTheHead)
 	for(const Case& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		Fresh();
+		FreshSpinning();
 		const Bytes data = Pattern(c.sector);
 		ASSERT_TRUE(Fdc().Drive(0).WriteSector(0, 0, c.sector, data.data()));
 		const qword turn = 3 * REVOLUTION;
@@ -109,7 +100,7 @@ TEST_F(DataTiming, ReadSectorBytesComeAsTheyPassTheHead)
 // track, each with a new search from the end of the one before.
 TEST_F(DataTiming, ReadMultipleSectorsFollowTheTrackOrder)
 {
-	Fresh();
+	FreshSpinning();
 	const qword turn = 3 * REVOLUTION;
 	Out(SECTOR, 7, turn);
 	Out(STATUS, 0x90, turn);
@@ -147,7 +138,7 @@ TEST_F(DataTiming, ReadAddressBytesComeAsTheyPassTheHead)
 	for(const Case& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		Fresh();
+		FreshSpinning();
 		const qword turn = 3 * REVOLUTION;
 		const qword t0 = turn + qword(c.head) * BYTE;
 		Out(STATUS, 0xC0, t0);
@@ -163,7 +154,7 @@ TEST_F(DataTiming, ReadAddressBytesComeAsTheyPassTheHead)
 
 TEST_F(DataTiming, ReadTrackBytesComeFromTheIndexOn)
 {
-	Fresh();
+	FreshSpinning();
 	const qword t0 = 3 * REVOLUTION + 5000;
 	Out(STATUS, 0xE0, t0);
 	const qword index = 4 * REVOLUTION;
@@ -192,7 +183,7 @@ TEST_F(DataTiming, VerifyEndsAsTheIdFieldHasPassed)
 	for(const Case& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		Fresh();
+		FreshSpinning();
 		const qword turn = 4 * REVOLUTION;
 		const qword t0 = turn + qword(c.head) * BYTE - decode - settle;
 		Out(STATUS, 0x04, t0);
@@ -202,7 +193,7 @@ TEST_F(DataTiming, VerifyEndsAsTheIdFieldHasPassed)
 
 TEST_F(DataTiming, WriteTrackEndsAtTheIndex)
 {
-	Fresh();
+	FreshSpinning();
 	const qword t0 = 3 * REVOLUTION + 5000;
 	Out(STATUS, 0xF0, t0);
 	EXPECT_EQ(In(SYSTEM, t0) & DRQ, DRQ);
@@ -273,7 +264,7 @@ TEST_F(DataTiming, StateSavedDuringATransferGoesOnTheSame)
 	for(const Case& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		Fresh();
+		FreshSpinning();
 		const qword turn = 3 * REVOLUTION;
 		Out(SECTOR, 16, turn);
 		Out(STATUS, c.command, turn);
@@ -316,7 +307,7 @@ TEST_F(DataTiming, WriteSectorByteMissedGoesOutAsZero)
 	for(int skip : {1, 2, 100, 255})
 	{
 		SCOPED_TRACE(skip);
-		Fresh();
+		FreshSpinning();
 		const int k = OrderOf(16);
 		const qword turn = 3 * REVOLUTION;
 		Out(SECTOR, 16, turn);
@@ -354,7 +345,7 @@ TEST_F(DataTiming, ReadSectorFollowsTheDataFieldWhereverItLies)
 	for(int sync : {int(ID_FIELD), ID_FIELD + 14, ID_FIELD + 27})
 	{
 		SCOPED_TRACE(sync);
-		Fresh();
+		FreshSpinning();
 		const int k = OrderOf(12);
 		eTrack& track = Fdc().Drive(0).disk->tracks[0][0];
 		const int a = IdPos(k) + sync;

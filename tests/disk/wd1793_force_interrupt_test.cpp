@@ -24,14 +24,6 @@ enum eBefore
 
 struct eFixture : Ports
 {
-	// Each case gets a machine of its own (the base's references name the
-	// first one).
-	void Fresh()
-	{
-		machine.reset(new eDazuzo);
-		machine->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
-	}
-	eWD1793& Fdc() { return *machine->Get<eWD1793>(); }
 	// Sets up `before` with the head over the middle of the track (far
 	// from the index hole); returns the time for the Force Interrupt.
 	qword Prepare(eBefore before)

@@ -13,14 +13,6 @@ enum { HEAD_LOADED = 0x20, NOT_READY = 0x80, BUSY = 0x01, UNLOAD_PULSES = 15 };
 
 struct eFixture : Ports
 {
-	// Each case gets a machine of its own (the base's references name the
-	// first one).
-	void Fresh()
-	{
-		machine.reset(new eDazuzo);
-		machine->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
-	}
-	eWD1793& Fdc() { return *machine->Get<eWD1793>(); }
 	// HEAD LOADED as the Type I status shows it after a Force Interrupt
 	// that found nothing to end (it leaves the head alone).
 	bool HeadLoaded(qword t)
@@ -156,10 +148,7 @@ TEST_F(HeadLoad, ReadStartsAStoppedMotor)
 	for(const Case& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		Fresh();
-		Fdc().Drive(0).NewTrdosDisk();
-		qword t = 0;
-		Spin(t);
+		qword t = FreshSpinning();
 		t += c.pause;
 		Out(SYSTEM, c.system, t);
 		Out(SYSTEM, SIDE_0, t + 10);

@@ -19,13 +19,6 @@ enum
 
 struct WriteSector : Ports
 {
-	void Fresh()
-	{
-		machine.reset(new eDazuzo);
-		machine->Get<eRom>()->SetPage(eMemory::P_ROM_DOS);
-	}
-	eWD1793& Fdc() { return *machine->Get<eWD1793>(); }
-
 	// Serves one sector's bytes, each 5 T-states after its DRQ, checking
 	// that no DRQ shows a T-state early; `id` is when the sector's C comes
 	// under the head. Returns the T-state the field's trailer has passed.
@@ -67,10 +60,7 @@ TEST_F(WriteSector, EndsAfterTheCrcAndTheClosingByte)
 	for(const Case& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		Fresh();
-		Fdc().Drive(0).NewTrdosDisk();
-		qword t = 0;
-		Spin(t);
+		FreshSpinning();
 		const qword t0 = 3 * REVOLUTION;   // the head at the index
 		Out(SECTOR, byte(c.sector), t0);
 		Out(STATUS, c.command, t0);

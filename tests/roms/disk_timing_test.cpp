@@ -93,19 +93,34 @@ void RunProbe(eDazuzo& m, const eBytes& probe, eDiskWatch& watch, int frames)
 	m.CPU()->StepHook(nullptr, nullptr);
 }
 
+// Each test runs one probe under TR-DOS and reads what the watch saw.
+struct DiskTiming : ::testing::Test
+{
+	eDazuzo m;
+	eDiskWatch watch;
+	// Loads the probe assembled as `name` and its labels, runs it for at
+	// most `frames` frames and checks it reached its end; skips without the
+	// reference ROMs. The caller returns on a skip or a fatal failure.
+	void Probe(const std::string& name, int frames)
+	{
+		const std::string built = VANTOR_BINARY_DIR "/tests/roms/" + name;
+		const eBytes probe = xTestFiles::ReadBytes(built + ".bin");
+		ASSERT_FALSE(probe.empty());
+		ASSERT_TRUE(ReadLabels(built + ".sym", watch.labels));
+		if(!UseReferenceRoms(m))
+			GTEST_SKIP() << "reference ROMs not found";
+		RunProbe(m, probe, watch, frames);
+		ASSERT_TRUE(watch.Reached("mark_end")) << PictureText(m, Basic48Font(m));
+	}
+};
+
 }//namespace
 
-TEST(DiskTiming, TrdosFrom128kBasic)
+TEST_F(DiskTiming, TrdosFrom128kBasic)
 {
-	const eBytes probe = xTestFiles::ReadBytes(VANTOR_BINARY_DIR "/tests/roms/disk_timing_probe.bin");
-	ASSERT_FALSE(probe.empty());
-	eDiskWatch watch;
-	ASSERT_TRUE(ReadLabels(VANTOR_BINARY_DIR "/tests/roms/disk_timing_probe.sym", watch.labels));
-	eDazuzo m;
-	if(!UseReferenceRoms(m))
-		GTEST_SKIP() << "reference ROMs not found";
-	RunProbe(m, probe, watch, 1000);
-	ASSERT_TRUE(watch.Reached("mark_end")) << PictureText(m, Basic48Font(m));
+	Probe("disk_timing_probe", 1000);
+	if(HasFatalFailure() || IsSkipped())
+		return;
 
 	// TR-DOS moves the head with a seek to the track it is on before each
 	// sector: the chip answers that in microseconds (no head settle without
@@ -141,20 +156,14 @@ TEST(DiskTiming, TrdosFrom128kBasic)
 // two turns; a call that moves to another cylinder first steps, reads an
 // address and waits up to a turn for sector 1; the seek before the last
 // read starts the motor again.
-TEST(DiskTiming, TrdosCallsAroundAPause)
+TEST_F(DiskTiming, TrdosCallsAroundAPause)
 {
-	const eBytes probe = xTestFiles::ReadBytes(VANTOR_BINARY_DIR "/tests/roms/disk_calls_probe.bin");
-	ASSERT_FALSE(probe.empty());
-	eDiskWatch watch;
-	ASSERT_TRUE(ReadLabels(VANTOR_BINARY_DIR "/tests/roms/disk_calls_probe.sym", watch.labels));
+	Probe("disk_calls_probe", 1500);
+	if(HasFatalFailure() || IsSkipped())
+		return;
 	std::map<std::string, int> symbols;
 	for(const auto& l : watch.labels)
 		symbols[l.second] = l.first;
-	eDazuzo m;
-	if(!UseReferenceRoms(m))
-		GTEST_SKIP() << "reference ROMs not found";
-	RunProbe(m, probe, watch, 1500);
-	ASSERT_TRUE(watch.Reached("mark_end")) << PictureText(m, Basic48Font(m));
 
 	// The results lie right after the probe's last instruction (JR, 2 bytes).
 	const word results = word(symbols.at("mark_end") + 2);
@@ -190,17 +199,11 @@ TEST(DiskTiming, TrdosCallsAroundAPause)
 // commands ends as the data CRC of its sector has passed the head, where
 // the format put the sector on the track (the disk turns from the index at
 // T-state 0, once per revolution), seen by the program's next poll.
-TEST(DiskTiming, TrdosSectorReadsEndWhereTheirSectorsLie)
+TEST_F(DiskTiming, TrdosSectorReadsEndWhereTheirSectorsLie)
 {
-	const eBytes probe = xTestFiles::ReadBytes(VANTOR_BINARY_DIR "/tests/roms/disk_timing_probe.bin");
-	ASSERT_FALSE(probe.empty());
-	eDiskWatch watch;
-	ASSERT_TRUE(ReadLabels(VANTOR_BINARY_DIR "/tests/roms/disk_timing_probe.sym", watch.labels));
-	eDazuzo m;
-	if(!UseReferenceRoms(m))
-		GTEST_SKIP() << "reference ROMs not found";
-	RunProbe(m, probe, watch, 1000);
-	ASSERT_TRUE(watch.Reached("mark_end")) << PictureText(m, Basic48Font(m));
+	Probe("disk_timing_probe", 1000);
+	if(HasFatalFailure() || IsSkipped())
+		return;
 
 	// The standard track: 96 bytes before the first sector, 358 per sector;
 	// a sector's data 100 bytes into it, then 256 bytes and the CRC.

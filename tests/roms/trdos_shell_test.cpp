@@ -894,6 +894,22 @@ INSTANTIATE_TEST_SUITE_P(Disks, Catalogue, ::testing::Values(
 	eCatCase{ "a deleted file is not listed", 2, { "Title: Label 12", "4 File(s)", "1 Del. File", "",
 		"A:boot    <B>  1:a       <C>  1", "A:c3      <C>  2:prog    <B>  1", "", "2527 Free" } }
 ), [](const ::testing::TestParamInfo<eCatCase>& param) { return "case" + std::to_string(param.index); });
+// Runs the boot program, which marks its end once its load is done: where
+// the load fits it gets there, where not BASIC stops with report 4 ("Out of
+// memory").
+namespace
+{
+void ExpectLoadedOrOutOfMemory(eDosRun& run, eDos dos, bool fits)
+{
+	run.ColdStart();
+	EXPECT_EQ(fits, run.RunToDone(fits ? 600 : 300)) << DosName(dos) << "\n" << run.Screen();
+	if(!fits)
+	{
+		EXPECT_EQ(0x03, run.m.Memory()->Read(23610) & 0x7F) << DosName(dos) << ": report 4\n" << run.Screen();
+	}
+}
+}//namespace
+
 // A command with little free memory left under RAMTOP: where TR-DOS
 // cannot make room for its sector buffer BASIC stops with "Out of
 // memory"; the built-in system must stop the same way rather than put its
@@ -914,17 +930,9 @@ TEST_P(LittleRoom, OutOfMemoryOrLoaded)
 		eDosRun run(dos, files);
 		if(!run.ready)
 			continue;
-		run.ColdStart();
-		EXPECT_EQ(fits, run.RunToDone(fits ? 600 : 300)) << DosName(dos) << "\n" << run.Screen();
-		if(fits)
-		{
-			EXPECT_EQ(3, run.m.Memory()->Read(50002)) << DosName(dos);
-		}
-		else
-		{
-			EXPECT_EQ(0x03, run.m.Memory()->Read(23610) & 0x7F) << DosName(dos) << ": report 4\n" << run.Screen();
-			EXPECT_EQ(0, run.m.Memory()->Read(50002)) << DosName(dos);
-		}
+		ExpectLoadedOrOutOfMemory(run, dos, fits);
+		// The last of the three bytes, or nothing at all.
+		EXPECT_EQ(fits ? 3 : 0, run.m.Memory()->Read(50002)) << DosName(dos);
 	}
 }
 
@@ -949,12 +957,7 @@ TEST_P(LittleRoomForBasic, OutOfMemoryOrLoaded)
 		eDosRun run(dos, files);
 		if(!run.ready)
 			continue;
-		run.ColdStart();
-		EXPECT_EQ(fits, run.RunToDone(fits ? 600 : 300)) << DosName(dos) << "\n" << run.Screen();
-		if(!fits)
-		{
-			EXPECT_EQ(0x03, run.m.Memory()->Read(23610) & 0x7F) << DosName(dos) << ": report 4\n" << run.Screen();
-		}
+		ExpectLoadedOrOutOfMemory(run, dos, fits);
 	}
 }
 
