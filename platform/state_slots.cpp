@@ -66,7 +66,7 @@ bool HoldsMedium(eDazuzo& machine)
 // Takes out every tape and disk, which a machine that held none was given.
 void RemoveMedia(eDazuzo& machine)
 {
-	machine.Get<eTape>()->OpenImage("tap", nullptr, 0);
+	machine.Get<eTape>()->Eject();
 	eWD1793& beta = *machine.Get<eWD1793>();
 	for(int d = 0; d < eWD1793::DRIVES; ++d)
 		beta.Eject(d);

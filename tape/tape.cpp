@@ -62,7 +62,7 @@ void eTape::Reset()
 	hook_read_at = NEVER;
 }
 
-void eTape::Empty()
+void eTape::Eject()
 {
 	RemoveHook();
 	image.Clear();
@@ -88,7 +88,7 @@ bool eTape::OpenImage(const char* type, const void* data, size_t size)
 		parse = ParseTzx;
 	if(!parse)
 		return false;
-	Empty();
+	Eject();
 	// Nothing to read: an empty image, parsed as such.
 	static const byte kNothing = 0;
 	if(data && size)

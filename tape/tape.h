@@ -68,6 +68,8 @@ public:
 	// with what was converted before the fault loaded. Either way the tape is
 	// then stopped at block 0 without the fast-tape hook.
 	bool OpenImage(const char* type, const void* data, size_t size);
+	// Takes the tape out: the deck is empty and stopped, without the hook.
+	void Eject();
 
 	// Advances playback to tact of the current frame; 0xFF while the signal is high.
 	byte TapeBit(int tact);
@@ -158,7 +160,6 @@ public:
 	int NextEdgeTact() const;
 
 private:
-	void Empty();
 	void Stop();
 	void RemoveHook();
 	void InstallHook();
